@@ -1,0 +1,2 @@
+# Placeholder: the font generator fills KESTRIM_FONT_SOURCES.
+set(KESTRIM_FONT_SOURCES "")

@@ -1,0 +1,1 @@
+# libFuzzer targets for the file readers (clang only).

@@ -1,0 +1,1 @@
+# Small tools built with the program (font, picture and help compilers).

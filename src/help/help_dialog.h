@@ -1,0 +1,7 @@
+// The modal help viewer.
+#pragma once
+#include <cstdint>
+
+void layout_help_dialog(int16_t layout);
+void draw_help_dialog(int16_t slot);
+void help_dialog(char* path);

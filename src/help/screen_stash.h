@@ -1,0 +1,6 @@
+// The screen under the help dialog, kept in four strip files while it is open.
+#pragma once
+
+#include "ui/window_table.h"
+
+void screen_stash(char op, WindowRec rect);

@@ -1,0 +1,46 @@
+// What the platform needs from the machine it runs on, and what the program
+// asks of it beyond the DOS services: the backend (a real window, or the
+// scripted headless machine for tests), the quit request and the idle wait.
+#pragma once
+#include <cstdint>
+
+struct Backend {
+  const char* name;
+  // Opens the display; false when there is none.
+  bool (*open_display)();
+  void (*close_display)();
+  // Moves window-system events into the console queue and the mouse driver.
+  void (*pump)();
+  // Shows the framebuffer when it changed (at most once per display refresh).
+  void (*present)();
+  // Sleeps up to ms milliseconds, waking early on an event.
+  void (*idle_wait)(int ms);
+  // Milliseconds since the program started (virtual on the headless machine).
+  uint64_t (*now_ms)();
+  // Sleeps ms milliseconds, presenting the picture meanwhile.
+  void (*sleep_ms)(unsigned ms);
+  void (*tone)(unsigned frequency);  // 0 silences
+  // Confines the real pointer (window coordinates of the 640 x 480 picture).
+  void (*confine_pointer)(int min_x, int min_y, int max_x, int max_y);
+  // Records the command run (headless), returns true when it was handled
+  // there and must not be started for real.
+  bool (*intercept_command)(const char* program, const char* argument, int* status);
+  void (*record_stdout)(const char* text);
+  [[noreturn]] void (*exit)(int code);
+};
+
+void platform_use_backend(const Backend* backend);
+const Backend& platform_backend();
+
+// Calls the backend's pump at most about once a millisecond, so polling loops
+// stay cheap.
+void platform_pump();
+void platform_present();
+// For loops that found nothing to do: lets the process sleep for a moment.
+void platform_idle_wait();
+// The window's close button, SIGINT or SIGTERM asked the program to end.
+bool platform_quit_requested();
+void platform_request_quit();
+void platform_clear_quit();
+void platform_install_signal_handlers();
+[[noreturn]] void platform_exit(int code);

@@ -1,0 +1,5 @@
+// The PC speaker: a square-wave tone until nosound.
+#pragma once
+
+void sound(unsigned frequency);
+void nosound();

@@ -1,0 +1,9 @@
+// The program runs in a real window.
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+  platform_use_backend(sdl_backend());
+  return kestrim_main(argc, argv);
+}

@@ -1,0 +1,7 @@
+// Placeholder until this piece of the program is written.
+#include "ui/text_output.h"
+#include <cstdlib>
+int16_t log_y{}, log_last_y{};
+
+void print_in_window(const char* text, WindowRec rec, int16_t mode, int16_t y, int16_t x) {  }
+void system_message(const char* text) {  }

@@ -1,0 +1,10 @@
+// Running text in windows and the system message log.
+#pragma once
+#include <cstdint>
+
+#include "ui/window_table.h"
+
+extern int16_t log_y, log_last_y;
+
+void print_in_window(const char* text, WindowRec rec, int16_t mode, int16_t y, int16_t x);
+void system_message(const char* text);

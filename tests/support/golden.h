@@ -1,0 +1,12 @@
+// Golden pictures: the screen compared pixel for pixel with a committed PNG
+// under tests/golden. On a mismatch (or a missing golden) the actual picture
+// is written beside it as NAME.actual.png for review. Setting
+// KESTRIM_UPDATE_GOLDEN=1 writes the golden instead.
+#pragma once
+#include <string>
+
+#include <gtest/gtest.h>
+
+::testing::AssertionResult matches_golden(const std::string& name);
+// The same for a rectangle of the screen only.
+::testing::AssertionResult matches_golden_rect(const std::string& name, int x, int y, int w, int h);

@@ -1,0 +1,23 @@
+// A fresh run directory for one test: a temporary directory made current,
+// seeded with the data files a run needs (chip.map, help.hlp, the empty
+// dictionary files) unless told otherwise, and the headless machine installed.
+#pragma once
+#include <string>
+#include <vector>
+
+struct TestDir {
+  explicit TestDir(bool seed_data = true);
+  ~TestDir();
+  std::string path;
+  std::string old_cwd;
+  std::string file(const std::string& name) const;  // path of a file in it
+  std::vector<unsigned char> read(const std::string& name) const;
+  void write(const std::string& name, const std::vector<unsigned char>& bytes) const;
+  void write(const std::string& name, const std::string& text) const;
+  bool exists(const std::string& name) const;
+};
+
+// Directory of the built data files (build/data).
+std::string data_dir();
+// Directory of the committed golden pictures (tests/golden).
+std::string golden_dir();
