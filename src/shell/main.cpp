@@ -1,9 +1,11 @@
 // The program runs in a real window.
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/platform.h"
+#include "shell/launcher.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+  prepare_run_directory();
   platform_use_backend(sdl_backend());
   return kestrim_main(argc, argv);
 }
