@@ -1,7 +1,67 @@
-// Placeholder until this piece of the program is written.
 #include "ui/window_table.h"
-#include <cstdlib>
-WindowRec log_window{};
-WindowRec win_table[32]{};
 
-void init_window_table() {  }
+#include <cstring>
+
+#include "shell/shell.h"
+
+WindowRec win_table[32]{};
+WindowRec log_window{};
+
+namespace {
+
+// One main-screen slot as start-up lays it out; the whole-screen frame's size
+// follows the screen and is filled in from max_x and max_y.
+struct SlotLayout {
+  int16_t slot, kind, x, y, width, height, fill_color, frame_color, text_style, text_x, text_y,
+      margin;
+  const char* caption;
+  const char* hotkey_label;
+  uint16_t key_code;
+};
+
+constexpr SlotLayout main_screen_layout[] = {
+    {0, KIND_PANEL, 5, 5, 0, 0, 8, 7, 0, 0, 0, 5, "", "", 0},
+    {1, KIND_TEXT_AREA, 200, 53, 420, 146, 0, 7, 8, 4, 2, 4, "", "", 0},
+    {2, KIND_PANEL, 20, 7, 600, 27, 8, 7, 0, 0, 0, 0, "", "", 0},
+    {3, KIND_BUTTON, 20, 220, 110, 25, 7, 0, 4, 26, 1, 0, "HELP", "F1", 0x3B00},
+    {4, KIND_BUTTON, 20, 250, 110, 25, 7, 0, 4, 22, 1, 0, "WORD", "F2", 0x3C00},
+    {5, KIND_BUTTON, 20, 280, 110, 25, 7, 0, 4, 26, 0, 0, "SAVE", "F3", 0x3D00},
+    {6, KIND_TEXT_AREA, 200, 220, 420, 50, 0, 7, 6, 10, 16, 4, "", "", 0},
+    {7, KIND_TEXT_AREA, 20, 430, 110, 30, 0, 7, 8, 4, 4, 4, "", "", 0},
+    {8, KIND_BUTTON, 20, 370, 110, 25, 7, 0, 4, 26, 1, 0, "LOOK", "F6", 0x4000},
+    {9, KIND_TEXT_AREA, 160, 430, 460, 30, 0, 7, 9, 5, 2, 4, "", "", 0},
+    {10, KIND_BUTTON, 20, 310, 110, 25, 7, 0, 4, 8, 1, 0, "SPEAKER", "F4", 0x3E00},
+    {11, KIND_TEXT_AREA, 200, 295, 220, 100, 0, 7, 2, 0, 0, 4, "", "", 0},
+    {12, KIND_BUTTON, 20, 340, 110, 25, 0, 0, 4, 22, 1, 0, "SLEEP", "F5", 0x3F00},
+    {13, KIND_TEXT_AREA, 465, 296, 110, 30, 0, 7, 4, 0, 2, 4, "", "", 0},
+    {14, KIND_TEXT_AREA, 515, 346, 10, 5, 13, 7, 0, 0, 0, 2, "", "", 0},
+    {15, KIND_BUTTON, 465, 370, 110, 25, 7, 0, 4, 26, 1, 0, "EXIT", "F7", 0x4100},
+};
+
+}  // namespace
+
+void init_window_table() {
+  for (const SlotLayout& l : main_screen_layout) {
+    WindowRec& w = win_table[l.slot];
+    w.kind = l.kind;
+    w.x = l.x;
+    w.y = l.y;
+    w.width = l.width;
+    w.height = l.height;
+    w.fill_color = l.fill_color;
+    w.frame_color = l.frame_color;
+    w.text_style = l.text_style;
+    w.text_x = l.text_x;
+    w.text_y = l.text_y;
+    w.margin = l.margin;
+    w.key_code = l.key_code;
+    // Captions hold 19 characters and labels 7, with room for the NUL.
+    std::strncpy(w.caption, l.caption, sizeof w.caption - 1);
+    w.caption[sizeof w.caption - 1] = '\0';
+    std::strncpy(w.hotkey_label, l.hotkey_label, sizeof w.hotkey_label - 1);
+    w.hotkey_label[sizeof w.hotkey_label - 1] = '\0';
+  }
+  win_table[0].width = static_cast<int16_t>(max_x - 9);
+  win_table[0].height = static_cast<int16_t>(max_y - 9);
+  log_window = win_table[11];
+}
