@@ -1,16 +1,137 @@
-// Placeholder until this piece of the program is written.
+// Keyboard, mouse, clock box and beep: the program's whole contact with the
+// input devices, the time of day and the speaker. Nothing here waits for the
+// user.
 #include "input/keyboard.h"
-#include <cstdlib>
-int16_t help_open{};
-int32_t last_clock_update{};
-int16_t mouse_present{};
 
-uint8_t poll_key(uint16_t* key) { return {}; }
-int16_t any_key_pressed() { return {}; }
-void mouse_reset() {  }
-void mouse_show() {  }
-void mouse_hide() {  }
-void mouse_set_range(int16_t top, int16_t left, int16_t bottom, int16_t right) {  }
-void mouse_read(int16_t* y, int16_t* x, int16_t* left, int16_t* right) {  }
-void update_clock() {  }
-void beep(int16_t frequency, int16_t ms) {  }
+#include <cstdio>
+
+#include "common/strings.h"
+#include "engine/learned_files.h"
+#include "platform/console.h"
+#include "platform/dos_clock.h"
+#include "platform/mouse_driver.h"
+#include "platform/platform.h"
+#include "platform/speaker.h"
+#include "shell/shell.h"
+
+int16_t mouse_present{};
+int32_t last_clock_update{};
+int16_t help_open{};
+
+namespace {
+
+// Ticks that must have passed since the last refresh before the next one.
+constexpr int32_t CLOCK_INTERVAL = 18;
+// The refresh count at which the next refresh saves (the 601st after a save).
+constexpr int16_t AUTOSAVE_AT = 600;
+
+// The farewell is started once; polls made while it runs must not start it again.
+bool farewell_started = false;
+
+// A request to end the program (the window closed, SIGINT, SIGTERM) takes the
+// normal way out, so everything learned is saved, wherever the program waits.
+void end_on_quit_request() {
+  if (farewell_started || !platform_quit_requested()) return;
+  farewell_started = true;
+  goodbye();
+}
+
+}  // namespace
+
+uint8_t poll_key(uint16_t* key) {
+  end_on_quit_request();
+  update_clock();
+  int c = dos_direct_console_input();
+  if (c < 0) {
+    *key = 0;
+    return 0;
+  }
+  if (c != 0) {
+    *key = static_cast<uint16_t>(c);
+    return static_cast<uint8_t>(c);
+  }
+  // An extended key arrives as 0 and then its scan code; both are taken now,
+  // so no caller ever sees the bare 0.
+  int scan_code = dos_direct_console_input();
+  *key = scan_code < 0 ? 0 : static_cast<uint16_t>(scan_code << 8);
+  return 0;
+}
+
+int16_t any_key_pressed() {
+  uint16_t key = 0;
+  poll_key(&key);
+  return key != 0 ? -1 : 0;
+}
+
+void mouse_reset() {
+  int buttons = 0;
+  if (mouse_driver_reset(&buttons) != 0) mouse_present = -1;
+}
+
+void mouse_show() {
+  if (mouse_present) mouse_driver_show();
+}
+
+void mouse_hide() {
+  if (mouse_present) mouse_driver_hide();
+}
+
+void mouse_set_range(int16_t top, int16_t left, int16_t bottom, int16_t right) {
+  if (!mouse_present) return;
+  // Bottom and right are exclusive; the driver takes the last allowed pixel.
+  mouse_driver_hrange(left, right - 1);
+  mouse_driver_vrange(top, bottom - 1);
+}
+
+void mouse_read(int16_t* y, int16_t* x, int16_t* left, int16_t* right) {
+  if (!mouse_present) return;
+  int buttons = 0, px = 0, py = 0;
+  mouse_driver_read(&buttons, &px, &py);
+  // Positions count from 1 in the program.
+  *x = static_cast<int16_t>(px + 1);
+  *y = static_cast<int16_t>(py + 1);
+  *left = (buttons & 1) ? -1 : 0;
+  *right = (buttons & 2) ? -1 : 0;
+  // Undoes a hide that a drawing operation left behind.
+  mouse_show();
+}
+
+void update_clock() {
+  // Wrapping difference: a clock that went backwards counts as no time passed.
+  int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(clock_ticks()) -
+                                         static_cast<uint32_t>(last_clock_update));
+  if (elapsed <= CLOCK_INTERVAL) return;
+
+  int hours = 0, minutes = 0, seconds = 0;
+  dos_time_of_day(&hours, &minutes, &seconds);
+  char time_text[16];
+  std::snprintf(time_text, sizeof time_text, "%02d:%02d:%02d", hours % 100, minutes % 100,
+                seconds % 100);
+
+  if (help_open == 0) {
+    gotoxy(62, 20);
+    console_write(time_text);
+  } else {
+    // The help panel leaves the time box in view; only the seconds are
+    // rewritten, in place, at the cell where the full text has them.
+    char seconds_text[8];
+    copy_substring(seconds_text, time_text, 7, 2);
+    gotoxy(68, 20);
+    console_write(seconds_text);
+  }
+  console_write("\n");
+
+  int16_t old = autosave_ticks;
+  autosave_ticks = static_cast<int16_t>(autosave_ticks + 1);
+  if (old == AUTOSAVE_AT) save_learned();
+
+  // Time spent drawing and saving does not count towards the next interval.
+  last_clock_update = clock_ticks();
+}
+
+void beep(int16_t frequency, int16_t ms) {
+  sound(frequency > 0 ? static_cast<unsigned>(frequency) : 0u);
+  // A negative duration would become a wait of weeks.
+  delay(ms > 0 ? static_cast<unsigned>(ms) : 0u);
+  nosound();
+}

@@ -1,9 +1,147 @@
-// Placeholder until this piece of the program is written.
+// The line editor of the main screen and the command keys served while it
+// waits: help, save, speaker, sleep and exit work in the middle of any input.
 #include "input/line_input.h"
-#include <cstdlib>
+
+#include <cstring>
+
+#include "common/key_codes.h"
+#include "common/strings.h"
+#include "engine/bit_memory.h"
+#include "engine/learned_files.h"
+#include "help/help_dialog.h"
+#include "input/keyboard.h"
+#include "platform/bgi.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "shell/welcome.h"
+#include "ui/draw.h"
+#include "ui/window_render.h"
+#include "ui/window_table.h"
+
 int16_t left_down{}, right_down{}, left_was_up{};
 
-uint8_t line_input_step(char* text, uint16_t* key, int16_t window) { return {}; }
-uint8_t wait_key(uint16_t* key) { return {}; }
-uint8_t mouse_hit_test(uint16_t* key) { return {}; }
-void open_main_help() {  }
+namespace {
+
+// The help-line box: translations are taken exactly as typed.
+constexpr int16_t TRANSLATION_WINDOW = 9;
+constexpr int16_t CONVERSATION_SLOT = 1;
+constexpr int16_t TITLE_BAR_SLOT = 2;
+constexpr int16_t HELP_BUTTON_SLOT = 3;
+constexpr int16_t SPEAKER_BUTTON_SLOT = 10;
+constexpr int16_t FAREWELL_BOX_SLOT = 14;  // the small box beside "HO OM"
+constexpr int16_t FIRST_HIT_SLOT = 1;
+constexpr int16_t LAST_HIT_SLOT = 30;
+
+bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Letters and the few signs a question or a dictionary word may hold, and the
+// editing keys.
+bool accepted_in_line(uint8_t c) {
+  if (is_letter(c)) return true;
+  switch (c) {
+    case KEY_BACKSPACE: case KEY_ENTER: case KEY_ESC: case ' ':
+    case '\'': case ',': case '/': case '\\': return true;
+    default: return false;
+  }
+}
+
+bool hands_to_caller(uint16_t key) { return key == KEY_F2 || key == KEY_F6; }
+
+void run_command_key(uint16_t key) {
+  switch (key) {
+    case KEY_F1: open_main_help(); break;
+    case KEY_F3: save_learned(); break;
+    case KEY_F4:
+      // Speech can only be switched on when the program was started with -S.
+      if (sound_switch) {
+        set_button_state(SPEAKER_BUTTON_SLOT, win_table[SPEAKER_BUTTON_SLOT].state ? 0 : 1);
+      }
+      break;
+    case KEY_F5: sleep_mode(); break;
+    case KEY_F7: goodbye();
+    default: break;
+  }
+}
+
+bool pointer_inside(const WindowRec& rec, int16_t px, int16_t py) {
+  return rec.x < px && px < rec.x + rec.width && rec.y < py && py < rec.y + rec.height;
+}
+
+}  // namespace
+
+uint8_t line_input_step(char* text, uint16_t* key, int16_t window) {
+  const WindowRec rec = win_table[window];
+  clear_window(rec);
+  setcolor(2);
+  int16_t width = draw_text(rec.text_x, rec.text_y, text);
+  setcolor(7);
+  draw_text(static_cast<int16_t>(rec.text_x + width), rec.text_y, "_");
+
+  uint8_t c = wait_key(key);
+
+  if (window != TRANSLATION_WINDOW) {
+    if (!accepted_in_line(c)) return 0;
+    c = apply_vowel_rule(c);
+  }
+  if (hands_to_caller(*key)) return 0;
+
+  size_t length = std::strlen(text);
+  if (c >= 32 && c <= 127) {
+    text[length] = static_cast<char>(c);
+    text[length + 1] = '\0';
+  }
+  if (c == KEY_BACKSPACE && length > 0) text[length - 1] = '\0';
+  return c;
+}
+
+uint8_t wait_key(uint16_t* key) {
+  for (;;) {
+    uint8_t c = poll_key(key);
+    if (c == 0 && *key == 0) c = mouse_hit_test(key);
+    run_command_key(*key);
+    if (c != 0) return c;
+    if (hands_to_caller(*key)) return 0;
+    // Nothing came from the keyboard or the mouse: let the process rest a
+    // moment instead of spinning. A held button is still seen on the next poll.
+    if (*key == 0) platform_idle_wait();
+  }
+}
+
+uint8_t mouse_hit_test(uint16_t* key) {
+  *key = 0;
+  left_was_up = left_down == 0 ? 1 : 0;
+  int16_t py = 0, px = 0;
+  mouse_read(&py, &px, &left_down, &right_down);
+  if (!left_down && !right_down) return 0;
+
+  for (int16_t slot = FIRST_HIT_SLOT; slot <= LAST_HIT_SLOT; ++slot) {
+    // The record as it stands now: the replayed welcome or a cleared window
+    // may come between two slots.
+    const WindowRec rec = win_table[slot];
+    if (!pointer_inside(rec, px, py)) continue;
+    if (left_down) {
+      // Buttons react to the press only, not to a button held or slid onto.
+      if (left_was_up == 1 && rec.kind == KIND_BUTTON) *key = rec.key_code;
+      if (slot == TITLE_BAR_SLOT) welcome();
+      if (slot == FAREWELL_BOX_SLOT) goodbye();
+    }
+    if (right_down) {
+      if (slot == CONVERSATION_SLOT) {
+        clear_window(win_table[CONVERSATION_SLOT]);
+        continue;
+      }
+      *key = KEY_ESC;
+      return KEY_ESC;
+    }
+  }
+  return 0;
+}
+
+void open_main_help() {
+  set_button_state(HELP_BUTTON_SLOT, 1);
+  help_open = -1;
+  char path[20] = "C";
+  help_dialog(path);
+  help_open = 0;
+  set_button_state(HELP_BUTTON_SLOT, 0);
+}
