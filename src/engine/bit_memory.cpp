@@ -1,10 +1,45 @@
-// Placeholder until this piece of the program is written.
 #include "engine/bit_memory.h"
-#include <cstdlib>
-int16_t last_bit{};
-int32_t memory_cursor{};
-uint16_t bit_memory[16384]{};
 
-int16_t memory_op(int16_t bit, int16_t mode) { return {}; }
-int16_t memory_step(int16_t x) { return {}; }
-void sleep_mode() {  }
+#include "engine/learned_files.h"
+#include "input/keyboard.h"
+#include "ui/window_render.h"
+
+namespace {
+constexpr int16_t SLEEP_BUTTON = 12;
+}
+
+uint16_t bit_memory[16384]{};
+int32_t memory_cursor = 1;
+int16_t last_bit = 0;
+
+int16_t memory_step(int16_t x) {
+  // The step after the eighteenth from the root is taken at the root again.
+  if (memory_cursor >= MEMORY_CELLS) memory_cursor = 1;
+  uint16_t& word = bit_memory[memory_cursor >> 4];
+  const uint16_t mask = static_cast<uint16_t>(0x8000u >> (memory_cursor & 15));
+  const int16_t out = (word & mask) ? 1 : 0;
+  if (x)
+    word |= mask;
+  else
+    word &= static_cast<uint16_t>(~mask);
+  memory_cursor = 2 * memory_cursor + (x ? 1 : 0);
+  return out;
+}
+
+int16_t memory_op(int16_t bit, int16_t mode) {
+  if (mode >= 0) {
+    const int16_t out = memory_step(static_cast<int16_t>((bit ? 1 : 0) ^ last_bit));
+    last_bit = out;
+    return out;
+  }
+  if (mode == MEMORY_LOAD) load_memory_file();
+  if (mode == MEMORY_SAVE) save_memory_file();
+  return -1;
+}
+
+void sleep_mode() {
+  set_button_state(SLEEP_BUTTON, 1);
+  // The memory dreams on its own output until a key comes; that key is used up.
+  while (!any_key_pressed()) memory_op(0, 1);
+  set_button_state(SLEEP_BUTTON, 0);
+}

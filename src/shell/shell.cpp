@@ -1,15 +1,112 @@
-// Placeholder until this piece of the program is written.
 #include "shell/shell.h"
-#include <cstdlib>
-int16_t max_x{}, max_y{};
-int16_t sound_switch{};
-char prog_name[8]{};
 
-int kestrim_main(int argc, char** argv) { return {}; }
-uint8_t display_combination() { return {}; }
-void parse_command_line(int argc, char** argv) {  }
-void start_up() {  }
-void set_border_color(uint8_t colour) {  }
-[[noreturn]] void goodbye() { std::abort(); }
-[[noreturn]] void error_exit(int16_t code) { std::abort(); }
-void press_any_key_prompt() {  }
+#include <cstring>
+
+#include "dict/dictionary.h"
+#include "engine/bit_memory.h"
+#include "engine/conversation.h"
+#include "engine/learned_files.h"
+#include "engine/speech.h"
+#include "help/help_dialog.h"
+#include "help/help_file.h"
+#include "input/keyboard.h"
+#include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/video_bios.h"
+#include "ui/main_screen.h"
+#include "ui/text_output.h"
+#include "ui/window_table.h"
+
+char prog_name[8]{};
+int16_t sound_switch = 0;
+int16_t max_x = 0, max_y = 0;
+
+int kestrim_main(int argc, char** argv) {
+  // The close button, Ctrl+C and a kill all end the program through goodbye.
+  platform_install_signal_handlers();
+  // 08h VGA colour, 0Ah..0Ch MCGA and FFh (not recognised) pass.
+  if (display_combination() < 8) error_exit(1);
+  parse_command_line(argc, argv);
+  start_up();
+  conversation_loop();
+  goodbye();
+}
+
+uint8_t display_combination() { return video_display_combination(); }
+
+void set_border_color(uint8_t colour) { video_set_overscan(colour); }
+
+void parse_command_line(int argc, char** argv) {
+  std::memcpy(prog_name, "KESTRIM", sizeof prog_name);
+  // No argument, or two and more, are not examined.
+  if (argc != 2) return;
+  const char* arg = argv[1];
+  if (arg[0] != '-') error_exit(2);
+  char key = arg[1];
+  if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+  if (key != 'S') error_exit(2);
+  sound_switch = 1;
+}
+
+void start_up() {
+  // Both loads run in text mode, so their messages are readable there.
+  memory_op(0, MEMORY_LOAD);
+  load_dictionary();
+
+  registerfarbgifont(&triplex_font_data);
+  registerfarbgifont(&small_font_data);
+  registerbgidriver(&egavga_driver_data);
+  int driver = VGA, mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  // Without a screen to draw on the program cannot run at all.
+  if (graphresult() != grOk) error_exit(1);
+  max_x = static_cast<int16_t>(getmaxx());
+  max_y = static_cast<int16_t>(getmaxy());
+
+  setrgbpalette(3, 13, 13, 13);
+  setrgbpalette(5, 0, 0, 0);
+  setrgbpalette(4, 63, 0, 0);
+  set_border_color(3);
+
+  init_window_table();
+  draw_main_screen();
+  layout_help_dialog(2);
+  build_help_index();
+  mouse_reset();
+  mouse_set_range(1, 1, static_cast<int16_t>(max_y - 5), static_cast<int16_t>(max_x - 5));
+}
+
+void goodbye() {
+  speak("Good! bye  my friend.        Saving system data.");
+  save_learned();
+  closegraph();
+  dos_printf("End %s  program\n", prog_name);
+  speak("Chaa!o.");
+  platform_exit(1);
+}
+
+void error_exit(int16_t code) {
+  // Code 4 comes with graphics open; the message must be read on the text screen.
+  if (code == 4 || graphics_open()) closegraph();
+  switch (code) {
+    case 1: dos_printf("It's neccessary VGA or MCGA adapter for correct program work \n"); break;
+    case 2:
+      dos_printf("Not correct comand line key for sound blaster\n");
+      dos_printf(" Run   %s.EXE [-S]\n", prog_name);
+      break;
+    case 3:
+      dos_printf("You input extra line parametr\n");
+      dos_printf(" Run   %s.EXE [-S]\n", prog_name);
+      break;
+    case 4: dos_printf("Verify the existence of  CHIP.MAP  file in current directory\n"); break;
+    default: break;
+  }
+  platform_exit(code);
+}
+
+void press_any_key_prompt() {
+  autosave_ticks = 0;
+  system_message("Press any key to continue.");
+  speak("press any key  to continue.");
+}
