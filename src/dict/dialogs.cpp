@@ -1,7 +1,105 @@
-// Placeholder until this piece of the program is written.
 #include "dict/dialogs.h"
-#include <cstdlib>
+
+#include <cstring>
+
+#include "common/key_codes.h"
+#include "common/strings.h"
+#include "dict/dictionary.h"
+#include "input/line_input.h"
+#include "ui/text_output.h"
+#include "ui/window_render.h"
+#include "ui/window_table.h"
+
 char look_word[8]{};
 
-void look_dialog() {  }
-void edit_translation(char* result, char* text) {  }
+namespace {
+
+constexpr int16_t SLOT_LOOK_BUTTON = 8;
+constexpr int16_t SLOT_LOOK_WORD = 7;
+constexpr int16_t SLOT_HELP_LINE = 9;
+constexpr size_t WORD_LIMIT = 6;
+constexpr size_t TRANSLATION_LIMIT = 73;
+
+// A step appends the character typed before the caller gets to cut; cutting
+// before the next step is what keeps a full box from ever showing it.
+void cut_to(char* text, size_t limit) {
+  if (std::strlen(text) > limit) text[limit] = '\0';
+}
+
+}  // namespace
+
+void look_dialog() {
+  set_button_state(SLOT_LOOK_BUTTON, 1);
+  highlight_window(SLOT_LOOK_WORD, 1);
+  system_message("Input word for database.");
+
+  char word[WORD_LIMIT + 2] = "";  // six characters, the one a step adds, NUL
+  clear_window(win_table[SLOT_HELP_LINE]);
+
+  bool entered = false;
+  for (;;) {
+    cut_to(word, WORD_LIMIT);
+    uint16_t key = 0;
+    uint8_t c = line_input_step(word, &key, SLOT_LOOK_WORD);
+    std::memcpy(look_word, word, sizeof look_word);
+    if (c == KEY_ENTER) {
+      highlight_window(SLOT_LOOK_WORD, 0);
+      entered = true;
+      break;
+    }
+    if (c == KEY_ESC) {
+      word[0] = '\0';
+      clear_window(win_table[SLOT_LOOK_WORD]);
+      break;
+    }
+  }
+
+  if (entered) {
+    trim_left(word);
+    trim_right(word);
+    if (word[0] == '\0') {
+      system_message("Word is not input.");
+    } else {
+      system_message("Looking for...");
+      std::memcpy(dict_key, word, sizeof dict_key);
+      dict_key[WORD_LIMIT] = '\0';
+      char translation[TRANSLATION_LIMIT + 2];  // 73 characters, the one a step adds, NUL
+      dict_lookup(translation);
+      if (translation[0] != '\0')
+        system_message("Edit translation string.");
+      else
+        system_message("Word is not found.");
+      char result[TRANSLATION_LIMIT + 1];
+      edit_translation(result, translation);
+      trim_right(result);
+      if (result[0] != '\0') dict_store(result);
+    }
+  }
+
+  highlight_window(SLOT_LOOK_WORD, 0);
+  set_button_state(SLOT_LOOK_BUTTON, 0);
+}
+
+void edit_translation(char* result, char* text) {
+  highlight_window(SLOT_HELP_LINE, 1);
+  trim_right(text);
+  for (;;) {
+    cut_to(text, TRANSLATION_LIMIT);
+    uint16_t key = 0;
+    uint8_t c = line_input_step(text, &key, SLOT_HELP_LINE);
+    if (c == KEY_ENTER) {
+      trim_right(text);
+      if (text[0] == '\0') clear_window(win_table[SLOT_LOOK_WORD]);
+      break;
+    }
+    if (c == KEY_ESC) {
+      text[0] = '\0';
+      break;
+    }
+  }
+  std::memcpy(result, text, std::strlen(text) + 1);
+  highlight_window(SLOT_HELP_LINE, 0);
+}
+
+// Placeholder until the question input moves into question_input.cpp.
+uint8_t question_input(char* question) { return {}; }

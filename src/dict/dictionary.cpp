@@ -1,13 +1,151 @@
-// Placeholder until this piece of the program is written.
 #include "dict/dictionary.h"
-#include <cstdlib>
-int16_t dict_dirty{};
-int32_t dict_pos{};
-char dict_record[74]{};
-char dict_key[7]{};
-int16_t dict_count{};
 
-void load_dictionary() {  }
-void dict_lookup(char* text) {  }
-void dict_store(const char* text) {  }
-void save_dictionary_index() {  }
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/strings.h"
+#include "engine/learned_files.h"
+#include "platform/dos_files.h"
+#include "shell/shell.h"
+
+std::vector<char> dict_keys;
+std::vector<char*> dict_key_ptrs;
+int32_t dict_count{};
+char dict_key[7]{};
+char dict_record[74]{};
+int32_t dict_pos{};
+int16_t dict_dirty{};
+
+namespace {
+
+const char* const RECORD_FILE = "kestrim.dat";
+const char* const INDEX_FILE_NEW = "kestrim.ind";  // the spelling a new index file gets
+
+// The index is loaded and saved under one name, so that on a system that
+// tells case apart both always reach the same file.
+std::string index_file_name() { return std::string(prog_name) + ".ind"; }
+
+// Points every entry of dict_key_ptrs at its place in dict_keys; the places
+// run up to the end of the storage, past the last key.
+void point_keys() {
+  size_t places = dict_keys.size() / DICT_KEY_LEN;
+  dict_key_ptrs.resize(places);
+  for (size_t i = 0; i < places; ++i) dict_key_ptrs[i] = dict_keys.data() + DICT_KEY_LEN * i;
+}
+
+// Makes room for key number pos, with another hundred spare places beyond it.
+void make_room_for_key(int32_t pos) {
+  size_t needed = size_t(pos) + 1;
+  if (dict_key_ptrs.size() >= needed) return;
+  dict_keys.resize((needed + DICT_SPARE_KEYS) * DICT_KEY_LEN, ' ');
+  point_keys();
+}
+
+// Opens an existing file for reading and writing, or creates it when it is
+// not there at all, so a word the user stores is never dropped for want of
+// the file. An existing file that cannot be opened is left alone.
+FILE* open_for_update(const char* name, const char* new_name) {
+  FILE* f = dos_fopen(name, "r+b");
+  if (f == nullptr && !dos_exists(name)) f = dos_create_fresh(new_name);
+  return f;
+}
+
+}  // namespace
+
+void load_dictionary() {
+  dict_keys.clear();
+  dict_key_ptrs.clear();
+  dict_count = 0;
+
+  size_t length = 0;
+  std::string name = index_file_name();
+  if (FILE* f = dos_fopen(name.c_str(), "rb")) {
+    long l = dos_file_length(f);
+    if (l > 0) {
+      dict_keys.resize(size_t(l) + DICT_SPARE_KEYS * DICT_KEY_LEN, ' ');
+      length = std::fread(dict_keys.data(), 1, size_t(l), f);
+    }
+    std::fclose(f);
+  }
+  // Only bytes actually read make keys; a trailing part key belongs to none.
+  if (dict_keys.empty()) dict_keys.assign(DICT_SPARE_KEYS * DICT_KEY_LEN, ' ');
+  dict_count = int32_t(length / DICT_KEY_LEN);
+  point_keys();
+
+  load_char_table();
+}
+
+void dict_lookup(char* text) {
+  if (dict_key[0] == '\0') {
+    text[0] = '\0';
+    return;
+  }
+  size_t n = std::strlen(dict_key);
+  std::memset(dict_key + n, ' ', DICT_KEY_LEN - n);
+  dict_key[DICT_KEY_LEN] = '\0';
+
+  int32_t i = 0;
+  while (i < dict_count && std::memcmp(dict_key_ptrs[size_t(i)], dict_key, DICT_KEY_LEN) != 0) ++i;
+  dict_pos = i;
+  if (i == dict_count) {
+    text[0] = '\0';
+    return;
+  }
+
+  // What cannot be read of the record reads as blanks: a record missing from
+  // the file must never show the text of the word looked up before.
+  size_t got = 0;
+  if (FILE* f = dos_fopen(RECORD_FILE, "rb")) {
+    if (std::fseek(f, long(DICT_RECORD_LEN) * i, SEEK_SET) == 0)
+      got = std::fread(dict_record, 1, DICT_RECORD_LEN, f);
+    std::fclose(f);
+  }
+  std::memset(dict_record + got, ' ', DICT_RECORD_LEN - got);
+  dict_record[DICT_RECORD_LEN] = '\0';
+
+  std::strcpy(text, dict_record);
+  trim_right(text);
+}
+
+void dict_store(const char* text) {
+  dict_dirty = 1;
+
+  size_t n = std::strlen(text);
+  if (n > DICT_RECORD_LEN) n = DICT_RECORD_LEN;  // a record holds 73 characters
+  std::memcpy(dict_record, text, n);
+  std::memset(dict_record + n, ' ', DICT_RECORD_LEN - n);
+  dict_record[DICT_RECORD_LEN] = '\0';
+
+  if (FILE* f = open_for_update(RECORD_FILE, RECORD_FILE)) {
+    if (std::fseek(f, long(DICT_RECORD_LEN) * dict_pos, SEEK_SET) == 0)
+      std::fwrite(dict_record, 1, DICT_RECORD_LEN, f);
+    std::fclose(f);
+  }
+
+  if (dict_pos >= dict_count) {
+    make_room_for_key(dict_pos);
+    std::memcpy(dict_key_ptrs[size_t(dict_pos)], dict_key, DICT_KEY_LEN);
+    dict_count = dict_pos + 1;
+  }
+}
+
+void save_dictionary_index() {
+  std::string name = index_file_name();
+  bool written = false;
+  if (FILE* f = open_for_update(name.c_str(), INDEX_FILE_NEW)) {
+    size_t length = size_t(dict_count) * DICT_KEY_LEN;
+    written = std::fwrite(dict_keys.data(), 1, length, f) == length;
+    written = (std::fclose(f) == 0) && written;
+  }
+  if (!written) {
+    // The new words stay in memory and the next save tries again; reloading
+    // now would forget them.
+    load_char_table();
+    return;
+  }
+  dict_key_ptrs.clear();
+  dict_keys.clear();
+  load_dictionary();
+  dict_dirty = 0;
+}
