@@ -100,6 +100,3 @@ void edit_translation(char* result, char* text) {
   std::memcpy(result, text, std::strlen(text) + 1);
   highlight_window(SLOT_HELP_LINE, 0);
 }
-
-// Placeholder until the question input moves into question_input.cpp.
-uint8_t question_input(char* question) { return {}; }
