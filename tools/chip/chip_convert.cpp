@@ -1,0 +1,66 @@
+// Turns a picture of the user's own into chip.map: a PNG of exactly
+// 155 x 157 pixels, each pixel taken to the nearest colour of KESTRIM's
+// palette.
+//   chip_convert IN.png OUT.map
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <string>
+
+#include "chip_block.h"
+#include "platform/bgi.h"
+
+namespace {
+
+constexpr int PICTURE_W = PICTURE_RIGHT - PICTURE_LEFT + 1;
+constexpr int PICTURE_H = PICTURE_BOTTOM - PICTURE_TOP + 1;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "chip_convert: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: chip_convert IN.png OUT.map\n");
+    return 2;
+  }
+  const char* in = argv[1];
+  const char* out = argv[2];
+  SDL_Surface* loaded = IMG_Load(in);
+  if (loaded == nullptr) return fail(std::string("cannot read ") + in + ": " + IMG_GetError());
+  if (loaded->w != PICTURE_W || loaded->h != PICTURE_H) {
+    const std::string message = std::string(in) + " is " + std::to_string(loaded->w) + " x " +
+                                std::to_string(loaded->h) + " pixels; the picture must be " +
+                                std::to_string(PICTURE_W) + " x " + std::to_string(PICTURE_H);
+    SDL_FreeSurface(loaded);
+    return fail(message);
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (rgba == nullptr) return fail(std::string("cannot read ") + in + ": " + SDL_GetError());
+
+  std::string error;
+  if (!open_picture_screen(&error)) {
+    SDL_FreeSurface(rgba);
+    return fail(error);
+  }
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < PICTURE_H; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+    for (int x = 0; x < PICTURE_W; ++x) {
+      const Uint8* p = row + 4 * x;
+      // Transparent parts show as black, as on the screen behind nothing.
+      const int a = p[3];
+      putpixel(PICTURE_LEFT + x, PICTURE_TOP + y,
+               nearest_colour(p[0] * a / 255, p[1] * a / 255, p[2] * a / 255));
+    }
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  if (!write_picture_block(out, &error)) return fail(error);
+  return 0;
+}
