@@ -21,6 +21,13 @@ void gotoxy(int column, int row);
 // standard output. A line end moves to column 1 of the next row.
 void console_write(const char* text);
 
+// The console as the program finds it at start: empty queue, cursor at 1, 1.
+void console_reset();
+int console_cursor_column();
+int console_cursor_row();
+
 // Standard output of the program (messages before graphics starts, the last
 // line after it closes). Flushed at once; headless runs keep a record.
 void dos_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes text to standard output the same way.
+void console_stdout(const char* text);

@@ -1,7 +1,34 @@
-// Placeholder until this piece of the program is written.
 #include "platform/dos_clock.h"
-#include <cstdlib>
 
-int32_t clock_ticks() { return {}; }
-void dos_time_of_day(int* hours, int* minutes, int* seconds) {  }
-void delay(unsigned ms) {  }
+#include <ctime>
+
+#include "platform/platform.h"
+
+int32_t clock_ticks() {
+  const Backend& backend = platform_backend();
+  const uint64_t ms = backend.now_ms ? backend.now_ms() : 0;
+  // The PC timer: 1193182 Hz divided by 65536, about 18.2 ticks a second.
+  return static_cast<int32_t>(ms * 1193182u / 65536u / 1000u);
+}
+
+void dos_time_of_day(int* hours, int* minutes, int* seconds) {
+  int h = 0, m = 0, s = 0;
+  if (platform_backend().time_of_day) {
+    platform_backend().time_of_day(&h, &m, &s);
+  } else {
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    h = local.tm_hour;
+    m = local.tm_min;
+    s = local.tm_sec;
+  }
+  if (hours) *hours = h;
+  if (minutes) *minutes = m;
+  if (seconds) *seconds = s;
+}
+
+void delay(unsigned ms) {
+  const Backend& backend = platform_backend();
+  if (backend.sleep_ms) backend.sleep_ms(ms);
+}

@@ -1,15 +1,106 @@
-// Placeholder until this piece of the program is written.
 #include "platform/platform.h"
-#include <cstdlib>
-#include <type_traits>
 
-void platform_use_backend(const Backend* backend) {  }
-const Backend& platform_backend() { static std::remove_reference_t<const Backend&> v{}; return v; }
-void platform_pump() {  }
-void platform_present() {  }
-void platform_idle_wait() {  }
-bool platform_quit_requested() { return {}; }
-void platform_request_quit() {  }
-void platform_clear_quit() {  }
-void platform_install_signal_handlers() {  }
-[[noreturn]] void platform_exit(int code) { std::abort(); }
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/framebuffer.h"
+
+namespace {
+
+uint64_t plain_now_ms() {
+  static const auto start = std::chrono::steady_clock::now();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count());
+}
+void plain_sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void plain_idle_wait(int ms) {
+  if (ms > 0) plain_sleep_ms(static_cast<unsigned>(ms));
+}
+void plain_exit(int code) { std::exit(code); }
+
+// Until a backend is chosen (tools, early start-up) the machine has no
+// display and no devices, only a clock and the process exit.
+const Backend plain_backend = {
+    .name = "plain",
+    .idle_wait = plain_idle_wait,
+    .now_ms = plain_now_ms,
+    .sleep_ms = plain_sleep_ms,
+    .exit = plain_exit,
+    .display_available = [] { return false; },
+};
+
+const Backend* current = &plain_backend;
+bool pumped_once = false;
+uint64_t last_pump_ms = 0;
+uint64_t last_presented_revision = 0;
+
+std::atomic<bool> quit_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
+
+// How long a loop that found nothing to do lets the process sleep.
+constexpr int kIdleWaitMs = 5;
+
+void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
+
+}  // namespace
+
+void platform_use_backend(const Backend* backend) {
+  current = backend ? backend : &plain_backend;
+  pumped_once = false;
+  last_pump_ms = 0;
+  last_presented_revision = 0;
+}
+
+const Backend& platform_backend() { return *current; }
+
+void platform_pump() {
+  if (!current->pump) return;
+  const uint64_t now = current->now_ms ? current->now_ms() : 0;
+  if (pumped_once && now == last_pump_ms) return;
+  pumped_once = true;
+  last_pump_ms = now;
+  current->pump();
+}
+
+void platform_present() {
+  last_presented_revision = framebuffer().revision;
+  if (current->present) current->present();
+}
+
+void platform_idle_wait() {
+  if (framebuffer().revision != last_presented_revision) platform_present();
+  if (current->idle_wait) {
+    current->idle_wait(kIdleWaitMs);
+  } else if (current->sleep_ms) {
+    current->sleep_ms(kIdleWaitMs);
+  } else {
+    plain_idle_wait(kIdleWaitMs);
+  }
+}
+
+bool platform_quit_requested() { return quit_requested.load(std::memory_order_relaxed); }
+void platform_request_quit() { quit_requested.store(true, std::memory_order_relaxed); }
+void platform_clear_quit() { quit_requested.store(false, std::memory_order_relaxed); }
+
+void platform_install_signal_handlers() {
+  struct sigaction action = {};
+  action.sa_handler = on_quit_signal;
+  sigemptyset(&action.sa_mask);
+  // Interrupted file and wait calls carry on; the program notices the request
+  // at its next poll.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+[[noreturn]] void platform_exit(int code) {
+  std::fflush(stdout);
+  if (current->exit) current->exit(code);
+  std::exit(code);
+}

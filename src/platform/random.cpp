@@ -1,6 +1,15 @@
-// Placeholder until this piece of the program is written.
 #include "platform/random.h"
-#include <cstdlib>
 
-void dos_srand(unsigned seed) {  }
-int dos_rand() { return {}; }
+#include <cstdint>
+
+namespace {
+// The generator starts as if seeded with 1.
+uint32_t rand_state = 1;
+}  // namespace
+
+void dos_srand(unsigned seed) { rand_state = static_cast<uint32_t>(seed); }
+
+int dos_rand() {
+  rand_state = rand_state * 22695477u + 1u;
+  return static_cast<int>((rand_state >> 16) & 0x7FFF);
+}

@@ -1,6 +1,11 @@
-// Placeholder until this piece of the program is written.
 #include "platform/speaker.h"
-#include <cstdlib>
 
-void sound(unsigned frequency) {  }
-void nosound() {  }
+#include "platform/platform.h"
+
+void sound(unsigned frequency) {
+  if (platform_backend().tone) platform_backend().tone(frequency);
+}
+
+void nosound() {
+  if (platform_backend().tone) platform_backend().tone(0);
+}

@@ -2,6 +2,7 @@
 // seeded with the data files a run needs (chip.map, help.hlp, the empty
 // dictionary files) unless told otherwise, and the headless machine installed.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,13 @@ struct TestDir {
 std::string data_dir();
 // Directory of the committed golden pictures (tests/golden).
 std::string golden_dir();
+
+// Runs a piece of the program on the headless machine and tells how it ended:
+// the exit code it ended the program with, or one of the two values below.
+constexpr int kPieceReturned = -1000;         // it returned without ending the program
+constexpr int kPieceScriptExhausted = -1001;  // it waited for input after the script ran out
+int run_piece(const std::function<void()>& piece);
+
+// The whole program with these arguments (the program name comes first by
+// itself), as run_piece tells it.
+int run_program(const std::vector<std::string>& args = {});

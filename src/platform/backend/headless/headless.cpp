@@ -1,2 +1,277 @@
-// Placeholder until this piece of the program is written.
 #include "platform/backend/headless/headless.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <deque>
+
+#include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/framebuffer.h"
+#include "platform/mouse_driver.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+
+namespace headless {
+namespace {
+
+constexpr uint64_t kPumpStepMs = 1;
+
+struct Item {
+  enum Kind { KEY, EXTENDED, MOUSE, WAIT } kind;
+  uint8_t code = 0;
+  int x = 0, y = 0, buttons = 0;
+  uint64_t ms = 0;
+  bool wait_started = false;
+  uint64_t wait_until = 0;
+};
+
+struct Machine {
+  std::deque<Item> script;
+  uint64_t now = 0;
+  uint64_t last_activity = 0;
+  uint64_t idle_limit = 5 * 60 * 1000;
+  uint64_t idle_step = 10;
+  int day_start_seconds = 12 * 3600;
+  bool display = true;
+  bool run_commands = false;
+  int buttons_held = 0;
+  std::vector<Command> commands;
+  std::vector<Tone> tones;
+  bool tone_sounding = false;
+  std::string out;
+  uint64_t presents = 0;
+  uint64_t shown_revision = 0;
+  PointerBox pointer_box = {0, 0, SCREEN_W - 1, SCREEN_H - 1};
+};
+
+Machine machine;
+
+void apply_mouse(const Item& item) {
+  mouse_event_move(item.x, item.y);
+  for (int bit : {1, 2, 4}) {
+    const bool down = (item.buttons & bit) != 0;
+    if (down != ((machine.buttons_held & bit) != 0)) mouse_event_button(bit, down);
+  }
+  machine.buttons_held = item.buttons;
+}
+
+void apply_script() {
+  while (!machine.script.empty() && !console_key_waiting()) {
+    Item& item = machine.script.front();
+    switch (item.kind) {
+      case Item::KEY:
+        console_push_char(item.code);
+        break;
+      case Item::EXTENDED:
+        console_push_extended(item.code);
+        break;
+      case Item::MOUSE:
+        apply_mouse(item);
+        machine.script.pop_front();
+        machine.last_activity = machine.now;
+        return;
+      case Item::WAIT:
+        if (!item.wait_started) {
+          item.wait_started = true;
+          item.wait_until = machine.now + item.ms;
+        }
+        if (machine.now < item.wait_until) return;
+        break;
+    }
+    machine.script.pop_front();
+    machine.last_activity = machine.now;
+  }
+}
+
+// The program waits for input that will never come: end the test instead of
+// letting it spin.
+void check_exhausted() {
+  if (!machine.script.empty() || console_key_waiting()) {
+    machine.last_activity = machine.now;
+    return;
+  }
+  if (machine.now - machine.last_activity > machine.idle_limit) throw ScriptExhausted{};
+}
+
+bool backend_open_display() { return machine.display; }
+void backend_close_display() {}
+
+void backend_pump() {
+  machine.now += kPumpStepMs;
+  apply_script();
+  check_exhausted();
+}
+
+void backend_present() {
+  const uint64_t revision = framebuffer().revision;
+  if (revision == machine.shown_revision) return;
+  machine.shown_revision = revision;
+  ++machine.presents;
+}
+
+void backend_idle_wait(int) {
+  backend_present();
+  machine.now += machine.idle_step;
+  check_exhausted();
+}
+
+uint64_t backend_now_ms() { return machine.now; }
+
+void backend_sleep_ms(unsigned ms) {
+  backend_present();
+  machine.now += ms;
+}
+
+void backend_tone(unsigned frequency) {
+  if (machine.tone_sounding) {
+    Tone& last = machine.tones.back();
+    last.duration_ms = machine.now - last.start_ms;
+    machine.tone_sounding = false;
+  }
+  if (frequency != 0) {
+    machine.tones.push_back({frequency, machine.now, 0});
+    machine.tone_sounding = true;
+  }
+}
+
+void backend_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
+  machine.pointer_box = {min_x, min_y, max_x, max_y};
+}
+
+bool backend_intercept_command(const char* program, const char* argument, int* status) {
+  machine.commands.push_back({program ? program : "", argument ? argument : ""});
+  if (machine.run_commands) return false;
+  if (status) *status = 0;
+  return true;
+}
+
+void backend_record_stdout(const char* text) { machine.out += text; }
+
+void backend_exit(int code) { throw ProgramExit{code}; }
+
+bool backend_display_available() { return machine.display; }
+
+void backend_time_of_day(int* hours, int* minutes, int* seconds) {
+  const uint64_t day = 24 * 3600;
+  const uint64_t t = (static_cast<uint64_t>(machine.day_start_seconds) + machine.now / 1000) % day;
+  *hours = static_cast<int>(t / 3600);
+  *minutes = static_cast<int>(t / 60 % 60);
+  *seconds = static_cast<int>(t % 60);
+}
+
+const Backend backend = {
+    .name = "headless",
+    .open_display = backend_open_display,
+    .close_display = backend_close_display,
+    .pump = backend_pump,
+    .present = backend_present,
+    .idle_wait = backend_idle_wait,
+    .now_ms = backend_now_ms,
+    .sleep_ms = backend_sleep_ms,
+    .tone = backend_tone,
+    .confine_pointer = backend_confine_pointer,
+    .intercept_command = backend_intercept_command,
+    .record_stdout = backend_record_stdout,
+    .exit = backend_exit,
+    .display_available = backend_display_available,
+    .time_of_day = backend_time_of_day,
+};
+
+void push(Item item) { machine.script.push_back(item); }
+
+}  // namespace
+
+void install() {
+  platform_use_backend(&backend);
+  if (graphics_open()) closegraph();
+  machine = Machine{};
+  framebuffer_reset();
+  machine.shown_revision = framebuffer().revision;
+  console_reset();
+  mouse_set_available(true);
+  mouse_driver_power_on();
+  dos_srand(1);
+  dos_files_fail_writes(false);
+  platform_clear_quit();
+  platform_use_backend(&backend);
+}
+
+void keys(const std::string& text) {
+  for (char c : text) key(static_cast<uint8_t>(c));
+}
+void key(uint8_t c) { push({.kind = Item::KEY, .code = c}); }
+void ext_key(uint8_t scan) { push({.kind = Item::EXTENDED, .code = scan}); }
+void mouse(int x, int y, int buttons) {
+  push({.kind = Item::MOUSE, .x = x, .y = y, .buttons = buttons});
+}
+void click(int x, int y, int buttons) {
+  mouse(x, y, buttons);
+  mouse(x, y, 0);
+}
+void wait_ms(uint64_t ms) { push({.kind = Item::WAIT, .ms = ms}); }
+bool script_empty() { return machine.script.empty(); }
+
+void set_idle_limit_ms(uint64_t ms) { machine.idle_limit = ms; }
+void set_idle_step_ms(uint64_t ms) { machine.idle_step = ms; }
+uint64_t now_ms() { return machine.now; }
+void advance_ms(uint64_t ms) { machine.now += ms; }
+void set_time_of_day_start(int hours, int minutes, int seconds) {
+  machine.day_start_seconds = hours * 3600 + minutes * 60 + seconds;
+}
+
+void set_display_available(bool available) { machine.display = available; }
+void set_mouse_available(bool available) { mouse_set_available(available); }
+void set_run_commands(bool run) { machine.run_commands = run; }
+
+const std::vector<Command>& commands() { return machine.commands; }
+const std::vector<Tone>& tones() {
+  if (machine.tone_sounding) {
+    Tone& last = machine.tones.back();
+    last.duration_ms = machine.now - last.start_ms;
+  }
+  return machine.tones;
+}
+const std::string& stdout_text() { return machine.out; }
+void clear_records() {
+  machine.commands.clear();
+  machine.tones.clear();
+  machine.tone_sounding = false;
+  machine.out.clear();
+  machine.presents = 0;
+}
+
+uint8_t pixel(int x, int y) {
+  if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;
+  return framebuffer().pixels[y * SCREEN_W + x];
+}
+
+uint32_t pixel_rgb(int x, int y) {
+  const Rgb63 c = framebuffer().palette[pixel(x, y) & 0x0F];
+  return (static_cast<uint32_t>(rgb63_to_255(c.r)) << 16) |
+         (static_cast<uint32_t>(rgb63_to_255(c.g)) << 8) | rgb63_to_255(c.b);
+}
+
+bool save_png(const std::string& path) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, SCREEN_W, SCREEN_H, 24, SDL_PIXELFORMAT_RGB24);
+  if (!surface) return false;
+  for (int y = 0; y < SCREEN_H; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < SCREEN_W; ++x) {
+      const uint32_t rgb = pixel_rgb(x, y);
+      row[x * 3] = static_cast<uint8_t>(rgb >> 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(rgb);
+    }
+  }
+  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+uint64_t present_count() { return machine.presents; }
+PointerBox confined_pointer() { return machine.pointer_box; }
+
+}  // namespace headless

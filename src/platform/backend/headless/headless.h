@@ -20,15 +20,20 @@ struct ScriptExhausted {};
 // records, virtual clock at 0, a display present, a mouse present.
 void install();
 
-// Script. Items are taken one at a time, whenever the console queue is empty,
-// at the machine's event pumps (every poll of the keyboard).
+// Script. Items are taken in order at the machine's event pumps (every poll of
+// the keyboard or the mouse), and only while the console queue is empty: a key
+// waits until the program has read the keys before it. A mouse item is applied
+// alone in its pump, so a press and its release land in different polls.
+// Every pump advances the virtual clock by 1 ms, so loops that poll without
+// waiting still see time pass.
 void keys(const std::string& text);  // ordinary characters
 void key(uint8_t c);
 void ext_key(uint8_t scan);  // 0 then scan code
 // The pointer moves to (x, y) with these buttons held (bit 0 left, 1 right).
 void mouse(int x, int y, int buttons);
 void click(int x, int y, int buttons = 1);  // press at (x, y), then release
-// Nothing new arrives until the virtual clock has advanced ms milliseconds.
+// Nothing new arrives until the virtual clock has advanced ms milliseconds,
+// counted from the pump that finds the items before it all taken.
 void wait_ms(uint64_t ms);
 bool script_empty();
 
@@ -39,6 +44,9 @@ void set_idle_limit_ms(uint64_t ms);
 void set_idle_step_ms(uint64_t ms);
 uint64_t now_ms();
 void advance_ms(uint64_t ms);
+// The time of day at virtual time 0 (default 12:00:00); it runs with the
+// virtual clock.
+void set_time_of_day_start(int hours, int minutes, int seconds);
 
 void set_display_available(bool available);
 void set_mouse_available(bool available);
@@ -49,6 +57,7 @@ struct Command {
   std::string program, argument;
 };
 const std::vector<Command>& commands();
+// A tone still sounding has the duration up to now.
 struct Tone {
   unsigned frequency;
   uint64_t start_ms, duration_ms;
@@ -63,7 +72,13 @@ uint8_t pixel(int x, int y);
 uint32_t pixel_rgb(int x, int y);
 // Writes the screen as a 640 x 480 RGB PNG; false on failure.
 bool save_png(const std::string& path);
-// Number of presents the backend was asked for (each shown picture).
+// Number of pictures shown: presents that found the picture changed since the
+// last one shown (presents of an unchanged picture are not counted).
 uint64_t present_count();
+// The pointer range last asked of the window (confine_pointer).
+struct PointerBox {
+  int min_x, min_y, max_x, max_y;
+};
+PointerBox confined_pointer();
 
 }  // namespace headless

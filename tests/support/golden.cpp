@@ -1,0 +1,125 @@
+#include "support/golden.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/backend/headless/headless.h"
+#include "platform/framebuffer.h"
+#include "support/test_env.h"
+
+namespace {
+
+// The screen's rectangle as 0xRRGGBB values, row by row.
+std::vector<uint32_t> screen_rgb(int x, int y, int w, int h) {
+  std::vector<uint32_t> rgb(static_cast<size_t>(w) * h);
+  for (int row = 0; row < h; ++row) {
+    for (int col = 0; col < w; ++col) rgb[row * w + col] = headless::pixel_rgb(x + col, y + row);
+  }
+  return rgb;
+}
+
+bool write_png(const std::string& path, const std::vector<uint32_t>& rgb, int w, int h) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  if (!surface) return false;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = rgb[y * w + x];
+      row[x * 3] = static_cast<uint8_t>(c >> 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(c);
+    }
+  }
+  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+// The picture of a PNG file as 0xRRGGBB values; false when it cannot be read.
+bool read_png(const std::string& path, std::vector<uint32_t>* rgb, int* w, int* h) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) return false;
+  SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+  SDL_FreeSurface(loaded);
+  if (!surface) return false;
+  *w = surface->w;
+  *h = surface->h;
+  rgb->assign(static_cast<size_t>(*w) * *h, 0);
+  for (int y = 0; y < *h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < *w; ++x) {
+      (*rgb)[y * *w + x] = (static_cast<uint32_t>(row[x * 3]) << 16) |
+                           (static_cast<uint32_t>(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
+    }
+  }
+  SDL_FreeSurface(surface);
+  return true;
+}
+
+std::string hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFF);
+  return text;
+}
+
+}  // namespace
+
+::testing::AssertionResult matches_golden_rect(const std::string& name, int x, int y, int w,
+                                               int h) {
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > SCREEN_W || y + h > SCREEN_H) {
+    return ::testing::AssertionFailure() << "rectangle " << x << "," << y << " " << w << "x" << h
+                                         << " is not inside the screen";
+  }
+  const std::string golden = golden_dir() + "/" + name + ".png";
+  const std::string actual_path = golden_dir() + "/" + name + ".actual.png";
+  const std::vector<uint32_t> actual = screen_rgb(x, y, w, h);
+
+  const char* update = std::getenv("KESTRIM_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    std::error_code ec;
+    std::filesystem::create_directories(golden_dir(), ec);
+    if (!write_png(golden, actual, w, h)) {
+      return ::testing::AssertionFailure() << "cannot write " << golden;
+    }
+    std::filesystem::remove(actual_path, ec);
+    return ::testing::AssertionSuccess() << "wrote " << golden;
+  }
+
+  std::vector<uint32_t> expected;
+  int gw = 0, gh = 0;
+  std::ostringstream why;
+  if (!read_png(golden, &expected, &gw, &gh)) {
+    why << "no golden picture " << golden;
+  } else if (gw != w || gh != h) {
+    why << golden << " is " << gw << "x" << gh << ", the screen part " << w << "x" << h;
+  } else {
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < actual.size(); ++i) {
+      if (actual[i] != expected[i]) {
+        if (differing++ == 0) first = i;
+      }
+    }
+    if (differing == 0) {
+      std::error_code ec;
+      std::filesystem::remove(actual_path, ec);
+      return ::testing::AssertionSuccess();
+    }
+    const int fx = static_cast<int>(first % w) + x, fy = static_cast<int>(first / w) + y;
+    why << differing << " pixels differ from " << golden << "; the first at (" << fx << ", "
+        << fy << "): " << hex(actual[first]) << " instead of " << hex(expected[first]);
+  }
+  if (write_png(actual_path, actual, w, h)) {
+    why << "; the actual picture is " << actual_path;
+  } else {
+    why << "; the actual picture could not be written to " << actual_path;
+  }
+  return ::testing::AssertionFailure() << why.str();
+}
+
+::testing::AssertionResult matches_golden(const std::string& name) {
+  return matches_golden_rect(name, 0, 0, SCREEN_W, SCREEN_H);
+}
