@@ -1,7 +1,261 @@
-// Placeholder until this piece of the program is written.
+// The modal help viewer: a panel over the main screen in which the pages of
+// help.hlp are read and their references followed by name. The n-th reference
+// of a page leads to the page whose path is this one's followed by "A" + n.
 #include "help/help_dialog.h"
-#include <cstdlib>
 
-void layout_help_dialog(int16_t layout) {  }
-void draw_help_dialog(int16_t slot) {  }
-void help_dialog(char* path) {  }
+#include <cstring>
+
+#include "common/key_codes.h"
+#include "help/help_file.h"
+#include "help/help_render.h"
+#include "help/screen_stash.h"
+#include "input/keyboard.h"
+#include "platform/platform.h"
+#include "ui/window_render.h"
+#include "ui/window_table.h"
+
+namespace {
+
+constexpr int16_t EXIT_SLOT = 16;
+constexpr int16_t GENERAL_SLOT = 17;
+constexpr int16_t RETURN_SLOT = 18;
+constexpr int16_t TEXT_AREA_SLOT = 19;
+constexpr int16_t PANEL_SLOT = 20;
+constexpr int16_t FIRST_HOTSPOT = 21;
+constexpr int16_t LAST_HOTSPOT = 31;
+// The main screen's EXIT button is the first button looked at: it reaches
+// into the panel's lower right corner.
+constexpr int16_t FIRST_CLICK_SLOT = 15;
+
+// The panel keeps 116 pixels to the left and right of the screen's edge and
+// 88 above and below.
+constexpr int16_t SIDE_MARGIN = 116;
+constexpr int16_t TOP_MARGIN = 88;
+constexpr int16_t SCREEN_W = 640;
+constexpr int16_t SCREEN_H = 480;
+
+constexpr int16_t REFUSED_HZ = 1000;
+constexpr int16_t REFUSED_MS = 100;
+constexpr char GENERAL_TOPIC[] = "!";
+constexpr int PATH_SIZE = 20;  // 19 characters and a NUL
+
+char entry_topic[PATH_SIZE];
+char general_return_path[PATH_SIZE];
+int16_t selected_hotspot = FIRST_HOTSPOT;
+
+void copy_path(char* dst, const char* src) {
+  std::strncpy(dst, src, PATH_SIZE - 1);
+  dst[PATH_SIZE - 1] = '\0';
+}
+
+WindowRec help_button(int16_t x, int16_t width, const char* caption, const char* label,
+                      uint16_t key, int16_t text_x) {
+  WindowRec b{};
+  b.x = x;
+  b.y = TOP_MARGIN + (SCREEN_H - 2 * TOP_MARGIN) - 40;
+  b.width = width;
+  b.height = 27;
+  b.fill_color = 8;
+  b.kind = KIND_BUTTON;
+  b.text_style = 4;
+  std::strncpy(b.caption, caption, sizeof b.caption - 1);
+  std::strncpy(b.hotkey_label, label, sizeof b.hotkey_label - 1);
+  b.key_code = key;
+  b.text_x = text_x;
+  return b;
+}
+
+bool strictly_inside(const WindowRec& w, int16_t px, int16_t py) {
+  return w.x < px && px < w.x + w.width && w.y < py && py < w.y + w.height;
+}
+
+bool is_hotspot(int16_t slot) { return win_table[slot].kind == KIND_HOTSPOT; }
+
+void refuse() { beep(REFUSED_HZ, REFUSED_MS); }
+
+void show_topic(const char* path) {
+  load_help_topic(path);
+  redraw_help_text();
+}
+
+void previous_reference() {
+  highlight_window(selected_hotspot, 0);
+  if (selected_hotspot > FIRST_HOTSPOT) --selected_hotspot;
+}
+
+void next_reference() {
+  highlight_window(selected_hotspot, 0);
+  if (selected_hotspot < LAST_HOTSPOT) ++selected_hotspot;
+  // The selection stops on the page's last reference.
+  if (!is_hotspot(selected_hotspot)) --selected_hotspot;
+}
+
+void follow_reference(char* path) {
+  const size_t length = std::strlen(path);
+  if (!is_hotspot(selected_hotspot)) {
+    refuse();
+  } else if (length >= HELP_NAME_MAX) {
+    // A topic path holds at most 18 characters: no page lies deeper.
+    refuse();
+    highlight_window(selected_hotspot, 0);
+  } else {
+    path[length] = static_cast<char>('A' + (selected_hotspot - FIRST_HOTSPOT));
+    path[length + 1] = '\0';
+    show_topic(path);
+  }
+  selected_hotspot = FIRST_HOTSPOT;
+}
+
+void go_back(char* path) {
+  const size_t length = std::strlen(path);
+  if (length <= 1) {
+    refuse();
+    highlight_window(selected_hotspot, 0);
+  } else {
+    set_button_state_quick(win_table[RETURN_SLOT], RETURN_SLOT, 1);
+    path[length - 1] = '\0';
+    show_topic(path);
+    set_button_state_quick(win_table[RETURN_SLOT], RETURN_SLOT, 0);
+  }
+  selected_hotspot = FIRST_HOTSPOT;
+}
+
+void toggle_general(char* path) {
+  if (std::strcmp(entry_topic, GENERAL_TOPIC) == 0) {
+    refuse();
+    return;
+  }
+  if (win_table[GENERAL_SLOT].state == 0) {
+    set_button_state_quick(win_table[GENERAL_SLOT], GENERAL_SLOT, 1);
+    copy_path(general_return_path, path);
+    copy_path(path, GENERAL_TOPIC);
+  } else {
+    copy_path(path, general_return_path);
+    set_button_state(GENERAL_SLOT, 0);
+  }
+  show_topic(path);
+}
+
+void leave(char* path) {
+  set_button_state_quick(win_table[EXIT_SLOT], EXIT_SLOT, 1);
+  set_button_state(EXIT_SLOT, 0);
+  set_button_state(GENERAL_SLOT, 0);
+  screen_stash('H', win_table[PANEL_SLOT]);
+  mouse_set_range(1, 1, 460, 630);
+  copy_path(path, entry_topic);
+}
+
+// The key that the pointer gives in this poll, or 0. Pointing at a
+// reference selects it on the spot.
+uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_pressed) {
+  if (strictly_inside(win_table[TEXT_AREA_SLOT], px, py)) {
+    if (right_pressed) return KEY_ESC;
+    if (left_pressed) return KEY_ENTER;
+    // The last slot takes every reference from the eleventh on, so it is
+    // reached with the arrow keys only.
+    for (int16_t s = FIRST_HOTSPOT; s < LAST_HOTSPOT; ++s) {
+      if (s == selected_hotspot || !is_hotspot(s) || !strictly_inside(win_table[s], px, py))
+        continue;
+      highlight_window(selected_hotspot, 0);
+      highlight_window(s, 1);
+      selected_hotspot = s;
+      break;
+    }
+    return 0;
+  }
+  if (!left_pressed) return 0;
+  for (int16_t s = FIRST_CLICK_SLOT; s <= PANEL_SLOT; ++s) {
+    if (win_table[s].kind == KIND_BUTTON && strictly_inside(win_table[s], px, py))
+      return win_table[s].key_code;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void layout_help_dialog(int16_t layout) {
+  WindowRec& panel = win_table[PANEL_SLOT];
+  panel = WindowRec{};
+  panel.x = SIDE_MARGIN;
+  panel.y = TOP_MARGIN;
+  panel.width = SCREEN_W - 2 * SIDE_MARGIN;
+  panel.height = SCREEN_H - 2 * TOP_MARGIN;
+  panel.fill_color = 8;
+  panel.frame_color = 7;
+  panel.kind = KIND_PANEL;
+  panel.text_style = 3;
+  panel.margin = 4;
+
+  WindowRec& area = win_table[TEXT_AREA_SLOT];
+  area = panel;
+  area.x = static_cast<int16_t>(panel.x + 10);
+  area.y = static_cast<int16_t>(panel.y + 10);
+  area.width = static_cast<int16_t>(panel.width - 20);
+  area.height = static_cast<int16_t>(panel.height - 65);
+  area.frame_color = 8;
+  area.kind = KIND_TEXT_AREA;
+  area.text_style = 1;
+
+  const int16_t return_x = static_cast<int16_t>(panel.x + 12);
+  win_table[RETURN_SLOT] = help_button(return_x, 100, "Return", "Esc", KEY_HELP_RETURN, 12);
+  const int16_t general_x = static_cast<int16_t>(return_x + 100 + 48);
+  win_table[GENERAL_SLOT] = help_button(general_x, 100, "General", "F1", KEY_F1, 12);
+  const int16_t exit_x = static_cast<int16_t>(general_x + 100 + 40);
+  win_table[EXIT_SLOT] = help_button(exit_x, 55, "Exit", "X ", KEY_HELP_EXIT, 5);
+}
+
+void draw_help_dialog(int16_t slot) {
+  mouse_hide();
+  draw_window(win_table[slot], slot, 2);
+  draw_window(win_table[slot - 1], static_cast<int16_t>(slot - 1), 0);
+  draw_button(win_table[slot - 2], 10);
+  draw_button(win_table[slot - 3], 0);
+  draw_button(win_table[slot - 4], -2);
+  mouse_show();
+}
+
+void help_dialog(char* path) {
+  copy_path(entry_topic, path);
+  const WindowRec& panel = win_table[PANEL_SLOT];
+  screen_stash('S', panel);
+  draw_help_dialog(PANEL_SLOT);
+  mouse_set_range(panel.y, panel.x, static_cast<int16_t>(panel.y + panel.height),
+                  static_cast<int16_t>(panel.x + panel.width));
+  selected_hotspot = FIRST_HOTSPOT;
+  show_topic(path);
+
+  // Both buttons count as held on entry: the press that opened the dialog
+  // does nothing here.
+  int16_t left = -1, right = -1;
+  int16_t px = 0, py = 0;
+  for (;;) {
+    highlight_window(selected_hotspot, 1);
+    uint16_t key = 0;
+    while (key == 0) {
+      // The window's close button ends the program through the main screen's
+      // own farewell, so the dialog makes way for it first.
+      if (platform_quit_requested()) {
+        leave(path);
+        return;
+      }
+      poll_key(&key);
+      const int16_t was_left = left, was_right = right, was_x = px, was_y = py;
+      mouse_read(&py, &px, &left, &right);
+      const uint16_t from_mouse =
+          pointer_key(px, py, left != 0 && was_left == 0, right != 0 && was_right == 0);
+      if (from_mouse != 0) key = from_mouse;
+      const bool mouse_changed = left != was_left || right != was_right || px != was_x ||
+                                 py != was_y;
+      if (key == 0 && !mouse_changed) platform_idle_wait();
+    }
+    switch (key) {
+      case KEY_UP: case KEY_LEFT: previous_reference(); break;
+      case KEY_RIGHT: case KEY_DOWN: next_reference(); break;
+      case KEY_ENTER: case KEY_SPACE: follow_reference(path); break;
+      case KEY_ESC: case KEY_HELP_RETURN: go_back(path); break;
+      case KEY_F1: case KEY_CTRL_HOME: toggle_general(path); break;
+      case 'X': case 'x': case KEY_HELP_EXIT: leave(path); return;
+      default: break;
+    }
+  }
+}

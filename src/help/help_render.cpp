@@ -1,9 +1,126 @@
-// Placeholder until this piece of the program is written.
+// Help pages drawn from help_lines: colour codes, shadowed text, tabs and the
+// reference boxes that become the page's hot spots.
 #include "help/help_render.h"
-#include <cstdlib>
-int16_t next_hotspot_slot{};
 
-void draw_help_line(int16_t i) {  }
-void redraw_help_text() {  }
-void reset_help_hotspots() {  }
-void add_help_hotspot(int16_t right, int16_t bottom, int16_t w, int16_t h) {  }
+#include <cstring>
+
+#include "common/strings.h"
+#include "help/help_file.h"
+#include "input/keyboard.h"
+#include "platform/bgi.h"
+#include "ui/draw.h"
+#include "ui/window_render.h"
+#include "ui/window_table.h"
+
+int16_t next_hotspot_slot = 21;
+
+namespace {
+
+constexpr int16_t TEXT_AREA_SLOT = 19;
+constexpr int16_t FIRST_HOTSPOT = 21;
+constexpr int16_t LAST_HOTSPOT = 31;
+constexpr int16_t TITLE_STYLE = 4;  // the first line of every page
+
+// Width in character cells of the reference boxes opened by 0xF5..0xF8.
+int16_t box_cells(unsigned char code) {
+  switch (code) {
+    case 0xF5: return 20;
+    case 0xF6: return 8;
+    case 0xF7: return 5;
+    case 0xF8: return 3;
+    default: return 0;
+  }
+}
+
+// Colours set by 0xFA..0xFF; each also ends shadowed text.
+int colour_of(unsigned char code) {
+  switch (code) {
+    case 0xFA: return 1;
+    case 0xFB: return 0;
+    case 0xFC: return 15;
+    case 0xFD: return 7;
+    case 0xFE: return 10;
+    case 0xFF: return 2;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+void reset_help_hotspots() {
+  next_hotspot_slot = FIRST_HOTSPOT;
+  for (int16_t s = FIRST_HOTSPOT; s <= LAST_HOTSPOT; ++s) {
+    WindowRec& w = win_table[s];
+    w.x = 0;
+    w.width = 0;
+    w.height = 0;
+    w.y = 0;
+    w.kind = KIND_EMPTY;
+  }
+}
+
+void add_help_hotspot(int16_t right, int16_t bottom, int16_t w, int16_t h) {
+  // Only slots 21..31 are hot spots, whatever the counter says.
+  if (next_hotspot_slot < FIRST_HOTSPOT || next_hotspot_slot > LAST_HOTSPOT)
+    next_hotspot_slot = next_hotspot_slot < FIRST_HOTSPOT ? FIRST_HOTSPOT : LAST_HOTSPOT;
+  const WindowRec& area = win_table[TEXT_AREA_SLOT];
+  WindowRec& spot = win_table[next_hotspot_slot];
+  // The frame was drawn inside the text area's margin; the record keeps its
+  // place on the screen.
+  spot.x = static_cast<int16_t>(right - w + area.x + area.margin);
+  spot.y = static_cast<int16_t>(bottom - h + area.y + area.margin);
+  spot.width = w;
+  spot.height = h;
+  spot.kind = KIND_HOTSPOT;
+  // A twelfth reference and any after it take the last slot over and over.
+  if (next_hotspot_slot < LAST_HOTSPOT) ++next_hotspot_slot;
+}
+
+void draw_help_line(int16_t i) {
+  if (i < 0 || i >= HELP_LINES) return;
+  mouse_hide();
+  set_text_style(i == 0 ? TITLE_STYLE : win_table[TEXT_AREA_SLOT].text_style);
+  const int16_t h = static_cast<int16_t>(textheight("H"));
+  const int16_t y = static_cast<int16_t>(i * (h + 4));
+  int16_t x = 0;
+
+  char text[102];
+  trimmed_copy(text, help_lines[i]);
+  size_t n = std::strlen(text);
+  if (n > HELP_LINE_MAX) n = HELP_LINE_MAX;
+
+  // Colour and shadow start afresh on every line.
+  setcolor(0);
+  bool shadowed = false;
+  for (size_t k = 0; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    if (c == '\t') {
+      x = static_cast<int16_t>(x + textwidth("    "));
+    } else if (c == '\r') {
+      // a stray CR draws nothing
+    } else if (const int16_t cells = box_cells(c)) {
+      int16_t right, bottom;
+      inset_char_box(x, y, &right, &bottom, cells);
+      const int16_t w = static_cast<int16_t>(cells * textwidth(" "));
+      const int16_t box_h = static_cast<int16_t>(textheight("H") + 3);
+      add_help_hotspot(static_cast<int16_t>(x + w), static_cast<int16_t>(y + box_h), w, box_h);
+    } else if (c == 0xF9) {
+      shadowed = true;
+    } else if (const int colour = colour_of(c); colour >= 0) {
+      setcolor(colour);
+      shadowed = false;
+    } else {
+      const char one[2] = {static_cast<char>(c), '\0'};
+      const int16_t advance = shadowed ? shadow_text(x, y, one) : draw_text(x, y, one);
+      x = static_cast<int16_t>(x + advance);
+    }
+  }
+  setcolor(0);
+  mouse_show();
+}
+
+void redraw_help_text() {
+  reset_help_hotspots();
+  clear_window(win_table[TEXT_AREA_SLOT]);
+  for (int16_t i = 0; i < HELP_LINES; ++i) draw_help_line(i);
+}
