@@ -1,4 +1,161 @@
-// Placeholder until this piece of the program is written.
 #include "platform/backend/sdl/sdl_backend.h"
 
-const Backend* sdl_backend() { return nullptr; }
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/backend/sdl/sdl_audio.h"
+#include "platform/backend/sdl/sdl_keys.h"
+#include "platform/backend/sdl/sdl_window.h"
+#include "platform/mouse_driver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point start_time() {
+  static const Clock::time_point start = Clock::now();
+  return start;
+}
+
+uint64_t sdl_now_ms() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_time()).count());
+}
+
+bool video_ready = false;
+bool video_failed = false;
+
+// The video subsystem, started once; false when there is no display.
+bool start_video() {
+  if (video_ready) return true;
+  if (video_failed) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    video_failed = true;
+    return false;
+  }
+  video_ready = true;
+  return true;
+}
+
+void stop_video() {
+  if (!video_ready) return;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  video_ready = false;
+}
+
+void handle_event(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    platform_request_quit();
+    return;
+  }
+  if (sdl_window_event(event)) return;
+  sdl_keyboard_event(event);
+}
+
+void drain_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle_event(event);
+}
+
+// Waits up to ms for an event, handling what arrives; presents a waiting
+// change as soon as a display refresh allows.
+void wait_for_events(int ms) {
+  if (!sdl_window_is_open()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (video_ready) drain_events();
+    return;
+  }
+  const int due = sdl_window_ms_until_due();
+  const int wait = due < 0 ? ms : std::min(ms, due);
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, wait)) {
+    handle_event(event);
+    drain_events();
+  }
+  sdl_window_present_if_due();
+}
+
+bool sdl_display_available() { return start_video(); }
+
+bool sdl_open_display() {
+  if (!start_video()) return false;
+  if (!sdl_window_open()) return false;
+  mouse_set_available(true);
+  sdl_audio_open();
+  drain_events();
+  return true;
+}
+
+void sdl_close_display() { sdl_window_close(); }
+
+void sdl_pump() {
+  if (!video_ready) return;
+  drain_events();
+  sdl_window_present_if_due();
+}
+
+void sdl_present() {
+  if (!video_ready) return;
+  sdl_window_present_if_due();
+}
+
+void sdl_idle_wait(int ms) {
+  if (ms <= 0) {
+    sdl_pump();
+    return;
+  }
+  wait_for_events(ms);
+}
+
+void sdl_sleep_ms(unsigned ms) {
+  const uint64_t until = sdl_now_ms() + ms;
+  sdl_pump();
+  for (uint64_t now = sdl_now_ms(); now < until; now = sdl_now_ms()) {
+    wait_for_events(static_cast<int>(until - now));
+  }
+}
+
+void sdl_tone(unsigned frequency) { sdl_audio_tone(frequency); }
+
+void sdl_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
+  sdl_window_confine(min_x, min_y, max_x, max_y);
+}
+
+void sdl_exit(int code) {
+  sdl_audio_close();
+  sdl_window_close();
+  stop_video();
+  SDL_Quit();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+const Backend backend = {
+    .name = "sdl",
+    .open_display = sdl_open_display,
+    .close_display = sdl_close_display,
+    .pump = sdl_pump,
+    .present = sdl_present,
+    .idle_wait = sdl_idle_wait,
+    .now_ms = sdl_now_ms,
+    .sleep_ms = sdl_sleep_ms,
+    .tone = sdl_tone,
+    .confine_pointer = sdl_confine_pointer,
+    .intercept_command = nullptr,
+    .record_stdout = nullptr,
+    .exit = sdl_exit,
+    .display_available = sdl_display_available,
+    .time_of_day = nullptr,
+};
+
+}  // namespace
+
+const Backend* sdl_backend() {
+  start_time();
+  return &backend;
+}

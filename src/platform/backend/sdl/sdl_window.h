@@ -1,0 +1,24 @@
+// The window that shows the picture: opening and closing it, presenting the
+// framebuffer (when it changed, at most once per display refresh), the mouse
+// pointer drawn over the picture, the mouse mapped back to screen pixels, and
+// Alt+Enter for full screen.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+bool sdl_window_open();
+void sdl_window_close();
+bool sdl_window_is_open();
+
+// Shows the picture if something changed and a display refresh has passed
+// since the last time.
+void sdl_window_present_if_due();
+// Milliseconds until a change waiting to be shown may be shown (0 at once),
+// or -1 when nothing waits.
+int sdl_window_ms_until_due();
+// Mouse, window and full-screen events; true when the event was taken.
+bool sdl_window_event(const SDL_Event& event);
+// Keeps the program's pointer inside this range of screen pixels, and moves
+// the real pointer there if it is over the picture outside it.
+void sdl_window_confine(int min_x, int min_y, int max_x, int max_y);
