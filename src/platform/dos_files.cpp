@@ -14,7 +14,7 @@ namespace {
 bool writes_failing = false;
 
 struct NameParts {
-  std::string dir;   // "" for the current directory, else ending in '/'
+  std::string dir;  // "" for the current directory, else ending in '/'
   std::string base;
 };
 
@@ -156,8 +156,8 @@ bool dos_replace_file(const char* name, const void* data, size_t length) {
   const mode_t mode = (stat(target.c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode))
                           ? (old_st.st_mode & 07777)
                           : new_file_mode();
-  bool ok = !writes_failing && fchmod(fd, mode) == 0 && write_all(fd, data, length) &&
-            fsync(fd) == 0;
+  bool ok =
+      !writes_failing && fchmod(fd, mode) == 0 && write_all(fd, data, length) && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
   if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) {
@@ -178,8 +178,7 @@ FILE* dos_create_fresh(const char* name) {
   }
   // Whatever appears under the name between the removal and here makes the
   // creation fail rather than be written through.
-  const int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   FILE* f = fdopen(fd, "wb");
   if (!f) {

@@ -71,8 +71,8 @@ std::string hex(uint32_t rgb) {
 ::testing::AssertionResult matches_golden_rect(const std::string& name, int x, int y, int w,
                                                int h) {
   if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > SCREEN_W || y + h > SCREEN_H) {
-    return ::testing::AssertionFailure() << "rectangle " << x << "," << y << " " << w << "x" << h
-                                         << " is not inside the screen";
+    return ::testing::AssertionFailure()
+           << "rectangle " << x << "," << y << " " << w << "x" << h << " is not inside the screen";
   }
   const std::string golden = golden_dir() + "/" + name + ".png";
   const std::string actual_path = golden_dir() + "/" + name + ".actual.png";
@@ -109,8 +109,8 @@ std::string hex(uint32_t rgb) {
       return ::testing::AssertionSuccess();
     }
     const int fx = static_cast<int>(first % w) + x, fy = static_cast<int>(first / w) + y;
-    why << differing << " pixels differ from " << golden << "; the first at (" << fx << ", "
-        << fy << "): " << hex(actual[first]) << " instead of " << hex(expected[first]);
+    why << differing << " pixels differ from " << golden << "; the first at (" << fx << ", " << fy
+        << "): " << hex(actual[first]) << " instead of " << hex(expected[first]);
   }
   if (write_png(actual_path, actual, w, h)) {
     why << "; the actual picture is " << actual_path;

@@ -3,9 +3,9 @@
 // is written beside it as NAME.actual.png for review. Setting
 // KESTRIM_UPDATE_GOLDEN=1 writes the golden instead.
 #pragma once
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 ::testing::AssertionResult matches_golden(const std::string& name);
 // The same for a rectangle of the screen only.

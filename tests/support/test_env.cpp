@@ -55,7 +55,8 @@ std::vector<unsigned char> TestDir::read(const std::string& name) const {
 
 void TestDir::write(const std::string& name, const std::vector<unsigned char>& bytes) const {
   std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void TestDir::write(const std::string& name, const std::string& text) const {

@@ -61,12 +61,8 @@ void apply_script() {
   while (!machine.script.empty() && !console_key_waiting()) {
     Item& item = machine.script.front();
     switch (item.kind) {
-      case Item::KEY:
-        console_push_char(item.code);
-        break;
-      case Item::EXTENDED:
-        console_push_extended(item.code);
-        break;
+      case Item::KEY: console_push_char(item.code); break;
+      case Item::EXTENDED: console_push_extended(item.code); break;
       case Item::MOUSE:
         apply_mouse(item);
         machine.script.pop_front();

@@ -1,0 +1,173 @@
+// DOS-style files on a file system that tells case apart.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/dos_files.h"
+#include "support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<unsigned char> bytes_of(const std::string& text) {
+  return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+std::vector<std::string> names_in(const TestDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string read_stream(FILE* f) {
+  std::string text;
+  char buf[256];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  return text;
+}
+
+// Runs dos_replace_file in a child process that, when the tests run as root,
+// gives up root first, so a read-only directory stops it as it stops a user.
+bool replaced_without_privileges(const char* name, const std::string& text) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(dos_replace_file(name, text.data(), text.size()) ? 1 : 0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return true;
+  return WEXITSTATUS(status) != 0;
+}
+
+TEST(DosFiles, NamesAreFoundWithoutRegardToCase) {
+  TestDir dir(false);
+  dir.write("KESTRIM.ind", "CAT   ");
+  EXPECT_EQ(dos_resolve("kestrim.ind"), "KESTRIM.ind");
+  EXPECT_TRUE(dos_exists("kestrim.IND"));
+  FILE* f = dos_fopen("kestrim.ind", "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(dos_file_length(f), 6);
+  EXPECT_EQ(read_stream(f), "CAT   ");
+  std::fclose(f);
+
+  // Writing through the other spelling changes the one file.
+  f = dos_fopen("kestrim.IND", "r+b");
+  ASSERT_NE(f, nullptr);
+  std::fputs("DOG", f);
+  std::fclose(f);
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.ind"}));
+  EXPECT_EQ(dir.read("KESTRIM.ind"), bytes_of("DOG   "));
+
+  EXPECT_TRUE(dos_remove("kestrim.ind"));
+  EXPECT_FALSE(dir.exists("KESTRIM.ind"));
+  EXPECT_FALSE(dos_remove("kestrim.ind"));
+}
+
+TEST(DosFiles, ANewFileKeepsTheSpellingAskedFor) {
+  TestDir dir(false);
+  FILE* f = dos_fopen("KESTRIM.m0", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.m0"}));
+  EXPECT_FALSE(dos_exists("kestrim.ch"));
+  EXPECT_EQ(dos_fopen("kestrim.ch", "rb"), nullptr);
+}
+
+TEST(DosFiles, NamesWithADirectoryAreLookedUpThere) {
+  TestDir dir(false);
+  fs::create_directory(dir.file("Sub"));
+  dir.write("Sub/HELP.HLP", "x");
+  EXPECT_EQ(dos_resolve("Sub/help.hlp"), "Sub/HELP.HLP");
+  EXPECT_EQ(dos_resolve((dir.path + "/Sub/Help.hlp").c_str()), dir.path + "/Sub/HELP.HLP");
+  // Only the last part of the name is case-blind.
+  EXPECT_EQ(dos_resolve("sub/help.hlp"), "sub/help.hlp");
+}
+
+TEST(DosFiles, ReplaceFileRenamesOverTheExistingName) {
+  TestDir dir(false);
+  dir.write("KESTRIM.M0", "old");
+  ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new contents", 12));
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.M0"}));
+  EXPECT_EQ(dir.read("KESTRIM.M0"), bytes_of("new contents"));
+
+  ASSERT_TRUE(dos_replace_file("KESTRIM.ch", "", 0));
+  EXPECT_TRUE(dir.exists("KESTRIM.ch"));
+  EXPECT_TRUE(dir.read("KESTRIM.ch").empty());
+}
+
+TEST(DosFiles, ReplaceFileLeavesTheOldFileWholeWhenWritingFails) {
+  TestDir dir(false);
+  dir.write("KESTRIM.m0", "learned");
+  dos_files_fail_writes(true);
+  EXPECT_FALSE(dos_replace_file("KESTRIM.m0", "lost", 4));
+  dos_files_fail_writes(false);
+  EXPECT_EQ(dir.read("KESTRIM.m0"), bytes_of("learned"));
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.m0"}));  // no temporary left
+
+  ASSERT_EQ(chmod(dir.path.c_str(), 0555), 0);
+  EXPECT_FALSE(replaced_without_privileges("KESTRIM.m0", "lost"));
+  chmod(dir.path.c_str(), 0755);
+  EXPECT_EQ(dir.read("KESTRIM.m0"), bytes_of("learned"));
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.m0"}));
+}
+
+TEST(DosFiles, FailingWritesOpenButWriteNothing) {
+  TestDir dir(false);
+  dir.write("kestrim.dat", "0123456789");
+  dos_files_fail_writes(true);
+  FILE* f = dos_fopen("KESTRIM.DAT", "r+b");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(dos_file_length(f), 10);
+  ASSERT_EQ(std::fseek(f, 4, SEEK_SET), 0);
+  char c = 0;
+  ASSERT_EQ(std::fread(&c, 1, 1, f), 1u);
+  EXPECT_EQ(c, '4');
+  std::fwrite("abc", 1, 3, f);
+  EXPECT_NE(std::fclose(f), 0);
+  EXPECT_EQ(dir.read("kestrim.dat"), bytes_of("0123456789"));
+
+  FILE* fresh = dos_create_fresh("$.TMP");
+  ASSERT_NE(fresh, nullptr);
+  std::fwrite("strip", 1, 5, fresh);
+  EXPECT_NE(std::fclose(fresh), 0);
+  EXPECT_TRUE(dir.read("$.TMP").empty());
+  dos_files_fail_writes(false);
+}
+
+TEST(DosFiles, CreateFreshNeverWritesThroughALink) {
+  TestDir dir(false);
+  dir.write("victim", "keep me");
+  ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("$$.tmp").c_str()), 0);
+  FILE* f = dos_create_fresh("$$.TMP");
+  ASSERT_NE(f, nullptr);
+  std::fputs("stash", f);
+  std::fclose(f);
+  EXPECT_EQ(dir.read("victim"), bytes_of("keep me"));
+  EXPECT_FALSE(fs::is_symlink(dir.file("$$.tmp")));
+  EXPECT_EQ(dir.read("$$.tmp"), bytes_of("stash"));
+
+  // An old file of the name is replaced, not appended to.
+  f = dos_create_fresh("$$.tmp");
+  ASSERT_NE(f, nullptr);
+  std::fputs("x", f);
+  std::fclose(f);
+  EXPECT_EQ(dir.read("$$.tmp"), bytes_of("x"));
+
+  // A dangling link is removed as well, and nothing appears where it pointed.
+  ASSERT_EQ(symlink(dir.file("nowhere").c_str(), dir.file("$$$.TMP").c_str()), 0);
+  f = dos_create_fresh("$$$.TMP");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_FALSE(dir.exists("nowhere"));
+}
+
+}  // namespace
