@@ -1,1 +1,17 @@
 # libFuzzer targets for the file readers (clang only).
+
+# ---- Dictionary: the index and record readers --------------------------------
+# The store is compiled into the target itself so that libFuzzer's coverage
+# and the sanitizers see it; the rest of the program comes from the library.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(fuzz_dictionary
+    ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_dictionary.cpp
+    ${PROJECT_SOURCE_DIR}/src/dict/dictionary.cpp)
+  target_compile_options(fuzz_dictionary PRIVATE ${KESTRIM_WARNINGS}
+    -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(fuzz_dictionary PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_dictionary PRIVATE kestrim_headless)
+else()
+  message(STATUS "fuzz_dictionary needs clang; not built")
+endif()
+# ---- end of the dictionary's block --------------------------------------------

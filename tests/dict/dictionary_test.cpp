@@ -1,0 +1,256 @@
+// The dictionary store on real files: index and record bytes, look-up,
+// store, the index save and its reload.
+#include "dict/dictionary.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/learned_files.h"
+#include "platform/dos_files.h"
+#include "shell/shell.h"
+#include "support/test_env.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string record(const std::string& translation) {
+  return translation + std::string(73 - translation.size(), ' ');
+}
+
+struct Dictionary : ::testing::Test {
+  TestDir dir{false};
+  void SetUp() override { std::memcpy(prog_name, "KESTRIM", 8); }
+
+  void files(const std::string& index, const std::string& records) {
+    dir.write("kestrim.ind", index);
+    dir.write("kestrim.dat", records);
+  }
+  std::string lookup(const char* word) {
+    std::strcpy(dict_key, word);
+    char out[80];
+    std::memset(out, 'x', sizeof out);
+    dict_lookup(out);
+    return out;
+  }
+  void store(const char* word, const char* translation) {
+    lookup(word);
+    dict_store(translation);
+  }
+};
+
+TEST_F(Dictionary, IndexOfTwentyBytesLoadsThreeKeysAndANewWordKeepsItsTail) {
+  files("ONE   TWO   THREE XY", record("1") + record("2") + record("3"));
+  load_dictionary();
+  EXPECT_EQ(dict_count, 3);
+  EXPECT_EQ(dict_pos, 0);
+  EXPECT_EQ(dict_dirty, 0);
+  EXPECT_EQ(lookup("THREE"), "3");
+
+  store("FOUR", "4");
+  EXPECT_EQ(dict_count, 4);
+  save_dictionary_index();
+  EXPECT_EQ(text(dir.read("kestrim.ind")), "ONE   TWO   THREE FOUR  ");
+  EXPECT_EQ(dict_dirty, 0);
+  EXPECT_EQ(dict_count, 4);
+  EXPECT_EQ(lookup("FOUR"), "4");
+}
+
+TEST_F(Dictionary, SaveOfAnUnchangedDictionaryWritesNoIndex) {
+  files("ONE   ", record("1"));
+  load_dictionary();
+  lookup("ONE");
+  lookup("NONE");
+  EXPECT_EQ(dict_dirty, 0);
+  // A save that wrote the index would bring back the file removed here.
+  dos_remove("kestrim.ind");
+  save_learned();
+  EXPECT_FALSE(dir.exists("kestrim.ind"));
+}
+
+TEST_F(Dictionary, SaveAfterAStoreWritesTheIndexAndReloadsIt) {
+  files("ONE   ", record("1"));
+  load_dictionary();
+  store("TWO", "2");
+  save_learned();
+  EXPECT_EQ(text(dir.read("kestrim.ind")), "ONE   TWO   ");
+  EXPECT_EQ(dict_dirty, 0);
+}
+
+TEST_F(Dictionary, MissingWordIsStoredAfterTheLastRecord) {
+  files("ONE   TWO   ", record("one") + record("two"));
+  load_dictionary();
+  EXPECT_EQ(lookup("NEW"), "");
+  EXPECT_EQ(dict_pos, 2);
+  dict_store("new word");
+  EXPECT_EQ(dict_count, 3);
+  EXPECT_EQ(dict_dirty, 1);
+  EXPECT_EQ(std::memcmp(dict_key_ptrs[2], "NEW   ", 6), 0);
+  EXPECT_EQ(text(dir.read("kestrim.dat")), record("one") + record("two") + record("new word"));
+  // The index on disk changes only at the save.
+  EXPECT_EQ(text(dir.read("kestrim.ind")), "ONE   TWO   ");
+}
+
+TEST_F(Dictionary, StoreOfAKnownWordReplacesItsRecordInPlace) {
+  files("ONE   TWO   XY", record("one") + record("two"));
+  load_dictionary();
+  EXPECT_EQ(lookup("ONE"), "one");
+  EXPECT_EQ(dict_pos, 0);
+  dict_store("first");
+  EXPECT_EQ(dict_count, 2);
+  EXPECT_EQ(dict_dirty, 1);
+  EXPECT_EQ(text(dir.read("kestrim.dat")), record("first") + record("two"));
+  // Dirty even without a new key: the save rewrites the index from byte 0
+  // and neither shortens the file nor touches what lies past the last key.
+  save_dictionary_index();
+  EXPECT_EQ(text(dir.read("kestrim.ind")), "ONE   TWO   XY");
+  EXPECT_EQ(dict_dirty, 0);
+  EXPECT_EQ(lookup("ONE"), "first");
+}
+
+TEST_F(Dictionary, KeysCompareByteForByte) {
+  files("", "");
+  load_dictionary();
+  store("CaT", "a pet");
+  store("CAT", "shouted");
+  store("ABCDEF", "six");
+  store("A", "one");
+  EXPECT_EQ(dict_count, 4);
+  EXPECT_EQ(lookup("CaT"), "a pet");
+  EXPECT_EQ(lookup("CAT"), "shouted");
+  EXPECT_EQ(lookup("cat"), "");
+  EXPECT_EQ(dict_pos, 4);
+  save_dictionary_index();
+  EXPECT_EQ(text(dir.read("kestrim.ind")), "CaT   CAT   ABCDEFA     ");
+}
+
+TEST_F(Dictionary, FirstOfDuplicateKeysWins) {
+  files("DUP   DUP   ", record("first") + record("second"));
+  load_dictionary();
+  EXPECT_EQ(lookup("DUP"), "first");
+  EXPECT_EQ(dict_pos, 0);
+}
+
+TEST_F(Dictionary, RecordTextLosesItsTrailingBlanks) {
+  std::string tabbed = "tab\t" + std::string(69, ' ');
+  std::string full(73, 'z');
+  files("BLANK TAB   FULL  ", std::string(73, ' ') + tabbed + full);
+  load_dictionary();
+  EXPECT_EQ(lookup("BLANK"), "");
+  EXPECT_EQ(dict_pos, 0);
+  EXPECT_EQ(lookup("TAB"), "tab");
+  EXPECT_EQ(lookup("FULL"), full);
+  EXPECT_EQ(std::string(dict_record), full);
+}
+
+TEST_F(Dictionary, EmptyWordLooksNothingUp) {
+  files("ONE   ", record("one"));
+  load_dictionary();
+  lookup("NEW");
+  EXPECT_EQ(lookup(""), "");
+  EXPECT_EQ(dict_pos, 1);
+}
+
+TEST_F(Dictionary, CatAPetIntoAnEmptyDictionary) {
+  files("", "");
+  load_dictionary();
+  EXPECT_EQ(dict_count, 0);
+  store("CaT", "a pet");
+  Bytes dat = dir.read("kestrim.dat");
+  ASSERT_EQ(dat.size(), 73u);
+  EXPECT_EQ(text(dat), "a pet" + std::string(68, ' '));
+  save_dictionary_index();
+  EXPECT_EQ(dir.read("kestrim.ind"), (Bytes{0x43, 0x61, 0x54, 0x20, 0x20, 0x20}));
+}
+
+TEST_F(Dictionary, UnreadableRecordReadsAsEmptyNotAsTheLastOne) {
+  files("ONE   TWO   ", record("one"));  // TWO has no record in the file
+  load_dictionary();
+  EXPECT_EQ(lookup("ONE"), "one");
+  EXPECT_EQ(lookup("TWO"), "");
+  EXPECT_EQ(lookup("ONE"), "one");
+  dos_remove("kestrim.dat");
+  EXPECT_EQ(lookup("ONE"), "");
+  EXPECT_EQ(dict_pos, 0);
+}
+
+TEST_F(Dictionary, MissingFilesAreCreatedSoAStoredWordIsKept) {
+  load_dictionary();
+  EXPECT_EQ(dict_count, 0);
+  store("NEW", "kept");
+  EXPECT_EQ(text(dir.read("kestrim.dat")), record("kept"));
+  save_dictionary_index();
+  EXPECT_EQ(text(dir.read("kestrim.ind")), "NEW   ");
+  load_dictionary();
+  EXPECT_EQ(lookup("NEW"), "kept");
+}
+
+TEST_F(Dictionary, IndexIsOneFileWhateverTheCaseOfItsName) {
+  dir.write("KESTRIM.IND", "ONE   ");
+  dir.write("Kestrim.Dat", record("one"));
+  load_dictionary();
+  EXPECT_EQ(lookup("ONE"), "one");
+  store("TWO", "two");
+  save_dictionary_index();
+  EXPECT_FALSE(dir.exists("kestrim.ind"));
+  EXPECT_FALSE(dir.exists("kestrim.dat"));
+  EXPECT_EQ(text(dir.read("KESTRIM.IND")), "ONE   TWO   ");
+  EXPECT_EQ(text(dir.read("Kestrim.Dat")), record("one") + record("two"));
+}
+
+TEST_F(Dictionary, FailedIndexWriteKeepsTheNewWords) {
+  files("ONE   ", record("one"));
+  load_dictionary();
+  store("TWO", "two");
+  dos_files_fail_writes(true);
+  save_dictionary_index();
+  dos_files_fail_writes(false);
+  EXPECT_EQ(dict_dirty, 1);
+  EXPECT_EQ(dict_count, 2);
+  save_dictionary_index();
+  EXPECT_EQ(dict_dirty, 0);
+  EXPECT_EQ(text(dir.read("kestrim.ind")), "ONE   TWO   ");
+}
+
+TEST_F(Dictionary, StorageGrowsPastAHundredNewWords) {
+  files("", "");
+  load_dictionary();
+  auto word = [](int i) {
+    return std::string{char('A' + i / 26 % 26), char('A' + i % 26), char('A' + i / 676)};
+  };
+  constexpr int N = 250;
+  for (int i = 0; i < N; ++i) store(word(i).c_str(), ("t" + std::to_string(i)).c_str());
+  EXPECT_EQ(dict_count, N);
+  for (int i = 0; i < N; ++i) ASSERT_EQ(lookup(word(i).c_str()), "t" + std::to_string(i));
+  save_dictionary_index();
+  EXPECT_EQ(dir.read("kestrim.ind").size(), size_t(6 * N));
+  EXPECT_EQ(dir.read("kestrim.dat").size(), size_t(73 * N));
+  EXPECT_EQ(lookup(word(N - 1).c_str()), "t" + std::to_string(N - 1));
+}
+
+TEST_F(Dictionary, IndexOfMoreThan32767BytesLoadsWhole) {
+  constexpr int N = 6000;  // 36000 bytes
+  std::string index, records;
+  for (int i = 0; i < N; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "W%05d", i);
+    index += key;
+    records += record(std::to_string(i));
+  }
+  files(index, records);
+  load_dictionary();
+  EXPECT_EQ(dict_count, N);
+  EXPECT_EQ(lookup("W05999"), "5999");
+  store("LAST", "new");
+  EXPECT_EQ(dict_pos, N);
+  save_dictionary_index();
+  EXPECT_EQ(text(dir.read("kestrim.ind")), index + "LAST  ");
+  EXPECT_EQ(lookup("LAST"), "new");
+}
+
+}  // namespace
