@@ -39,8 +39,14 @@ bool is_letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 bool accepted_in_line(uint8_t c) {
   if (is_letter(c)) return true;
   switch (c) {
-    case KEY_BACKSPACE: case KEY_ENTER: case KEY_ESC: case ' ':
-    case '\'': case ',': case '/': case '\\': return true;
+    case KEY_BACKSPACE:
+    case KEY_ENTER:
+    case KEY_ESC:
+    case ' ':
+    case '\'':
+    case ',':
+    case '/':
+    case '\\': return true;
     default: return false;
   }
 }

@@ -23,11 +23,7 @@ TEST_F(KeyboardTest, PollKeyDeliversCharactersAndWholeExtendedKeys) {
     uint8_t result;
   };
   const Case cases[] = {
-      {0, 0, 0},
-      {'a', 97, 97},
-      {KEY_F1, 0x3B00, 0},
-      {KEY_CTRL_HOME, 0x7700, 0},
-      {0xE9, 0xE9, 0xE9},
+      {0, 0, 0}, {'a', 97, 97}, {KEY_F1, 0x3B00, 0}, {KEY_CTRL_HOME, 0x7700, 0}, {0xE9, 0xE9, 0xE9},
   };
   for (const Case& c : cases) {
     if (c.event) script_events({c.event});

@@ -2,10 +2,10 @@
 // hit test of the main screen.
 #include "input/line_input.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/key_codes.h"
 #include "engine/learned_files.h"
@@ -45,7 +45,7 @@ TEST_F(LineInputTest, FilterAndVowelRule) {
       {6, "x'y,z/w\\v q", "X'Y,Z/W\\V Q", "X'Y,Z/W\\V Q"},
       {6, "a1.?!-b", "aB", "a00000B"},
       {7, "9\tc", "C", "00C"},
-      {6, "\xE9\x84", "", "00"},               // codes 128..255 are no letters
+      {6, "\xE9\x84", "", "00"},                // codes 128..255 are no letters
       {9, "abc 123?", "abc 123?", "abc 123?"},  // the help-line box takes keys as typed
       {9, "\xE9x\t", "x", "\xE9x\t"},           // returned but never appended
       {6, "\b\r\x1b", "", "\b\r\x1b"},          // editing keys on an empty line
@@ -136,11 +136,11 @@ TEST_F(LineInputTest, RightButtonClearsTheConversationOrGivesEsc) {
     bool clears_conversation;
   };
   const Case cases[] = {
-      {{560, 150}, 0, true},     // the conversation window, outside the help panel
-      {{300, 150}, 27, true},    // the conversation window inside the help panel
-      {{560, 240}, 27, false},   // the input window
-      {{150, 100}, 27, false},   // the help panel alone, never drawn on the main screen
-      {{160, 60}, 0, false},     // bare background
+      {{560, 150}, 0, true},    // the conversation window, outside the help panel
+      {{300, 150}, 27, true},   // the conversation window inside the help panel
+      {{560, 240}, 27, false},  // the input window
+      {{150, 100}, 27, false},  // the help panel alone, never drawn on the main screen
+      {{160, 60}, 0, false},    // bare background
       // Driver x 199 is the program's 200, the conversation window's left edge:
       // not inside it, only inside the panel.
       {{199, 150}, 27, false},

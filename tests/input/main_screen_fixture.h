@@ -2,10 +2,10 @@
 // window table as start-up leaves it (main screen and help dialog records),
 // and the mouse driver found.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
-
-#include <gtest/gtest.h>
 
 #include "platform/backend/headless/headless.h"
 #include "support/test_env.h"

@@ -1,10 +1,10 @@
 // The question prompt: the 39-character limit, WORD's insertion of the look
 // word, Esc and blank lines, and LOOK's way back to the question.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/key_codes.h"
 #include "dict/dialogs.h"
@@ -18,8 +18,8 @@ using QuestionInputTest = MainScreenTest;
 
 struct QuestionCase {
   const char* name;
-  std::string before;     // the previous question
-  const char* look;       // the look word
+  std::string before;  // the previous question
+  const char* look;    // the look word
   std::vector<unsigned> events;
   std::string after;
 };
@@ -42,8 +42,8 @@ TEST_F(QuestionInputTest, EditingWordAndTheLimit) {
       {"word appends after one space", "HI  ", "CaT", std::vector<unsigned>{KEY_F2} + typed("\r"),
        "HI CaT"},
       {"word twice", "HI", "CaT", {KEY_F2, KEY_F2, '\r'}, "HI CaT CaT"},
-      {"word with no look word adds a space", "HI ", "", std::vector<unsigned>{KEY_F2} + typed("x\r"),
-       "HI X"},
+      {"word with no look word adds a space", "HI ", "",
+       std::vector<unsigned>{KEY_F2} + typed("x\r"), "HI X"},
       {"word stops at the limit", a37, "HOUSE", {KEY_F2, '\r'}, a37 + " H"},
       {"word into a full question", a39, "HOUSE", {KEY_F2, '\r'}, a39},
       {"word keeps the look word's spaces", "HI", "  OX", {KEY_F2, '\r'}, "HI   OX"},
