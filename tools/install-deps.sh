@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev
-  hershey-fonts-data console-setup-linux
+  hershey-fonts-data console-setup-linux zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick espeak-ng sox
   clang libclang-rt-14-dev

@@ -10,12 +10,19 @@ constexpr int VGA = 9;
 constexpr int VGAHI = 2;
 constexpr int grOk = 0;
 constexpr int grNotDetected = -2;
+constexpr int grInvalidDriver = -4;
+constexpr int grFontNotFound = -8;
+constexpr int grError = -11;
+constexpr int grInvalidFont = -13;
 
 // Line styles and widths.
 constexpr int SOLID_LINE = 0;
 constexpr int DOTTED_LINE = 1;
+constexpr int CENTER_LINE = 2;
+constexpr int DASHED_LINE = 3;
 constexpr int USERBIT_LINE = 4;
 constexpr int NORM_WIDTH = 1;
+constexpr int THICK_WIDTH = 3;
 
 // Fill patterns.
 constexpr int EMPTY_FILL = 0;
@@ -35,6 +42,10 @@ constexpr int TOP_TEXT = 2;
 
 // putimage operations.
 constexpr int COPY_PUT = 0;
+constexpr int XOR_PUT = 1;
+constexpr int OR_PUT = 2;
+constexpr int AND_PUT = 3;
+constexpr int NOT_PUT = 4;
 
 // The fonts and the driver are part of the program; registering them only
 // marks them available (nothing is read from disk). These tokens stand for
@@ -98,3 +109,4 @@ struct LineSettings {
 };
 LineSettings current_line_settings();
 int current_fill_colour();
+int current_fill_style();

@@ -3,9 +3,11 @@
 #pragma once
 #include <cstdint>
 
+// A stroked glyph: a run of points in its font's point table, in font units
+// with y growing downwards and x measured from the glyph's centre line.
 struct StrokeGlyph {
-  int8_t left, right;        // advance = right - left, in font units
-  uint16_t first, count;     // range in the font's point table
+  int8_t left, right;     // advance = right - left, in font units
+  uint16_t first, count;  // range in the font's point table
 };
 // A point of a stroke path; pen_up marks the start of a new stroke.
 struct StrokePoint {
@@ -16,9 +18,21 @@ struct StrokeFont {
   const StrokeGlyph* glyphs;  // for characters 32..126 (index c - 32)
   int glyph_count;
   const StrokePoint* points;
-  int cap_top;               // y of the top of a capital H (font units, y down)
-  int baseline;              // y of the baseline
+  int cap_top;   // y of the top of a capital H (font units, y down)
+  int baseline;  // y of the baseline
 };
+
+constexpr int STROKE_FIRST_CHAR = 32;
+constexpr int STROKE_LAST_CHAR = 126;
+
+// The size of the stroked fonts on screen: the height of "H" in pixel rows at
+// user size 1/1 (and at the fixed size 4). Every other size scales from here,
+// so these two numbers decide whether the texts fit their boxes: the 17 help
+// lines at a pitch of textheight("H") + 4, the message log at 14/10 with a
+// 14-pixel pitch, the program name in the title bar, the button captions at
+// 57/100 by 1/2.
+constexpr int SMALL_FONT_CAP_PIXELS = 9;
+constexpr int TRIPLEX_FONT_CAP_PIXELS = 15;
 
 extern const StrokeFont font_triplex;
 extern const StrokeFont font_small;

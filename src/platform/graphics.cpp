@@ -1,44 +1,283 @@
-// Placeholder until this piece of the program is written.
-#include "platform/bgi.h"
+// The graphics library's screen, viewport, drawing state, lines, bars,
+// pixels and palette.
+#include <algorithm>
 #include <cstdlib>
+
+#include "platform/bgi.h"
+#include "platform/framebuffer.h"
+#include "platform/graphics_state.h"
+#include "platform/platform.h"
+
 extern const int egavga_driver_data = 0;
 extern const int small_font_data = 0;
 extern const int triplex_font_data = 0;
 
-int registerfarbgifont(const void* font) { return {}; }
-int registerbgidriver(const void* driver) { return {}; }
-void initgraph(int* driver, int* mode, const char* path) {  }
-void closegraph() {  }
-int graphresult() { return {}; }
-bool graphics_open() { return {}; }
-int getmaxx() { return {}; }
-int getmaxy() { return {}; }
-void setviewport(int left, int top, int right, int bottom, int clip) {  }
-void setcolor(int colour) {  }
-int getcolor() { return {}; }
-void setlinestyle(int style, unsigned pattern, int thickness) {  }
-void setfillstyle(int pattern, int colour) {  }
-void moveto(int x, int y) {  }
-int getx() { return {}; }
-int gety() { return {}; }
-void lineto(int x, int y) {  }
-void line(int x1, int y1, int x2, int y2) {  }
-void rectangle(int left, int top, int right, int bottom) {  }
-void bar(int left, int top, int right, int bottom) {  }
-void putpixel(int x, int y, int colour) {  }
-unsigned getpixel(int x, int y) { return {}; }
-void cleardevice() {  }
-void settextstyle(int font, int direction, int size) {  }
-void settextjustify(int horiz, int vert) {  }
-void setusercharsize(int multx, int divx, int multy, int divy) {  }
-void outtextxy(int x, int y, const char* text) {  }
-int textwidth(const char* text) { return {}; }
-int textheight(const char* text) { return {}; }
-unsigned imagesize(int left, int top, int right, int bottom) { return {}; }
-void getimage(int left, int top, int right, int bottom, void* block) {  }
-void putimage(int left, int top, const void* block, int op) {  }
-void setrgbpalette(int colour, int red, int green, int blue) {  }
-ViewportInfo current_viewport() { return {}; }
-TextSettings current_text_settings() { return {}; }
-LineSettings current_line_settings() { return {}; }
-int current_fill_colour() { return {}; }
+namespace {
+
+constexpr int kMaxX = SCREEN_W - 1;
+constexpr int kMaxY = SCREEN_H - 1;
+
+// What initgraph leaves; drawing before initgraph starts from here too.
+constexpr GraphicsState initial_state() {
+  GraphicsState s{};
+  s.result = grOk;
+  s.viewport = {0, 0, kMaxX, kMaxY, 1};
+  s.colour = 15;
+  s.line = {SOLID_LINE, 0xFFFF, NORM_WIDTH};
+  s.line_pattern = 0xFFFF;
+  s.fill_pattern = SOLID_FILL;
+  s.fill_colour = 15;
+  s.text = {DEFAULT_FONT, HORIZ_DIR, 1, LEFT_TEXT, TOP_TEXT, 1, 1, 1, 1};
+  return s;
+}
+
+constinit GraphicsState state = initial_state();
+bool picture_changed = false;
+
+// Keeps coordinates far from overflow while leaving every line that can
+// reach the screen exactly as given.
+constexpr int kCoordLimit = 1 << 20;
+int tame(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+
+unsigned pattern_of_style(int style, unsigned user_pattern) {
+  switch (style) {
+    case DOTTED_LINE: return 0xCCCC;
+    case CENTER_LINE: return 0xFC78;
+    case DASHED_LINE: return 0xF8F8;
+    case USERBIT_LINE: return user_pattern & 0xFFFF;
+    default: return 0xFFFF;
+  }
+}
+
+// A line in the current colour and style, viewport coordinates. Thick lines
+// are three pixels wide across their major direction.
+void styled_line(int x1, int y1, int x2, int y2) {
+  const ClipRect clip = graphics_clip();
+  const int ox = state.viewport.left, oy = state.viewport.top;
+  x1 = tame(x1) + ox;
+  y1 = tame(y1) + oy;
+  x2 = tame(x2) + ox;
+  y2 = tame(y2) + oy;
+  if (state.line.thickness == THICK_WIDTH) {
+    const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+    for (int d = -1; d <= 1; ++d) {
+      const int dx = steep ? d : 0, dy = steep ? 0 : d;
+      graphics_line(clip, x1 + dx, y1 + dy, x2 + dx, y2 + dy, state.colour, state.line_pattern);
+    }
+  } else {
+    graphics_line(clip, x1, y1, x2, y2, state.colour, state.line_pattern);
+  }
+}
+
+}  // namespace
+
+GraphicsState& graphics_state() { return state; }
+
+void graphics_state_reset() {
+  const bool open = state.open;
+  state = initial_state();
+  state.open = open;
+}
+
+ClipRect graphics_clip() {
+  if (state.viewport.clip) {
+    return {state.viewport.left, state.viewport.top, state.viewport.right, state.viewport.bottom};
+  }
+  return {0, 0, kMaxX, kMaxY};
+}
+
+void graphics_plot(const ClipRect& clip, int x, int y, int colour) {
+  if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) return;
+  uint8_t& p = framebuffer().pixels[y * SCREEN_W + x];
+  const uint8_t c = static_cast<uint8_t>(colour & 0x0F);
+  if (p != c) {
+    p = c;
+    picture_changed = true;
+  }
+}
+
+void graphics_line(const ClipRect& clip, int x1, int y1, int x2, int y2, int colour,
+                   unsigned pattern) {
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int x = x1, y = y1;
+  for (unsigned k = 0;; ++k) {
+    if (pattern & (0x8000u >> (k & 15))) graphics_plot(clip, x, y, colour);
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void graphics_flush() {
+  if (picture_changed) {
+    picture_changed = false;
+    framebuffer_touch();
+  }
+}
+
+int registerfarbgifont(const void* font) {
+  if (font == &triplex_font_data) return TRIPLEX_FONT;
+  if (font == &small_font_data) return SMALL_FONT;
+  state.result = grInvalidFont;
+  return grInvalidFont;
+}
+
+int registerbgidriver(const void* driver) {
+  if (driver == &egavga_driver_data) return VGA;
+  state.result = grInvalidDriver;
+  return grInvalidDriver;
+}
+
+void initgraph(int* driver, int* mode, const char* path) {
+  const Backend& backend = platform_backend();
+  if (!backend.open_display || !backend.open_display()) {
+    state.open = false;
+    state.result = grNotDetected;
+    if (driver) *driver = grNotDetected;
+    return;
+  }
+  state.open = true;
+  graphics_state_reset();
+  framebuffer_reset();
+  if (driver) *driver = VGA;
+  if (mode) *mode = VGAHI;
+}
+
+void closegraph() {
+  if (!state.open) return;
+  state.open = false;
+  const Backend& backend = platform_backend();
+  if (backend.close_display) backend.close_display();
+}
+
+int graphresult() {
+  const int r = state.result;
+  state.result = grOk;
+  return r;
+}
+
+bool graphics_open() { return state.open; }
+int getmaxx() { return kMaxX; }
+int getmaxy() { return kMaxY; }
+
+void setviewport(int left, int top, int right, int bottom, int clip) {
+  if (left < 0 || top < 0 || right > kMaxX || bottom > kMaxY || left > right || top > bottom) {
+    state.result = grError;
+    return;
+  }
+  state.viewport = {left, top, right, bottom, clip};
+  state.cp_x = 0;
+  state.cp_y = 0;
+}
+
+void setcolor(int colour) { state.colour = colour & 0x0F; }
+int getcolor() { return state.colour; }
+
+void setlinestyle(int style, unsigned pattern, int thickness) {
+  if (style < SOLID_LINE || style > USERBIT_LINE ||
+      (thickness != NORM_WIDTH && thickness != THICK_WIDTH)) {
+    state.result = grError;
+    return;
+  }
+  state.line = {style, style == USERBIT_LINE ? (pattern & 0xFFFF) : pattern, thickness};
+  state.line_pattern = pattern_of_style(style, pattern);
+}
+
+// Patterns other than empty and solid fill solidly: the program uses no other.
+void setfillstyle(int pattern, int colour) {
+  state.fill_pattern = pattern;
+  state.fill_colour = colour & 0x0F;
+}
+
+void moveto(int x, int y) {
+  state.cp_x = tame(x);
+  state.cp_y = tame(y);
+}
+int getx() { return state.cp_x; }
+int gety() { return state.cp_y; }
+
+void lineto(int x, int y) {
+  styled_line(state.cp_x, state.cp_y, x, y);
+  moveto(x, y);
+  graphics_flush();
+}
+
+void line(int x1, int y1, int x2, int y2) {
+  styled_line(x1, y1, x2, y2);
+  graphics_flush();
+}
+
+// Each side is a line of its own, drawn left to right and top to bottom, so
+// a pattern starts afresh at the corners.
+void rectangle(int left, int top, int right, int bottom) {
+  styled_line(left, top, right, top);
+  styled_line(left, bottom, right, bottom);
+  styled_line(left, top, left, bottom);
+  styled_line(right, top, right, bottom);
+  graphics_flush();
+}
+
+void bar(int left, int top, int right, int bottom) {
+  const int colour = state.fill_pattern == EMPTY_FILL ? 0 : state.fill_colour;
+  const ClipRect clip = graphics_clip();
+  const int ox = state.viewport.left, oy = state.viewport.top;
+  int l = tame(std::min(left, right)) + ox, r = tame(std::max(left, right)) + ox;
+  int t = tame(std::min(top, bottom)) + oy, b = tame(std::max(top, bottom)) + oy;
+  l = std::max(l, clip.left);
+  r = std::min(r, clip.right);
+  t = std::max(t, clip.top);
+  b = std::min(b, clip.bottom);
+  for (int y = t; y <= b; ++y) {
+    for (int x = l; x <= r; ++x) graphics_plot(clip, x, y, colour);
+  }
+  graphics_flush();
+}
+
+void putpixel(int x, int y, int colour) {
+  graphics_plot(graphics_clip(), tame(x) + state.viewport.left, tame(y) + state.viewport.top,
+                colour);
+  graphics_flush();
+}
+
+unsigned getpixel(int x, int y) {
+  const int sx = tame(x) + state.viewport.left, sy = tame(y) + state.viewport.top;
+  if (sx < 0 || sx > kMaxX || sy < 0 || sy > kMaxY) return 0;
+  return framebuffer().pixels[sy * SCREEN_W + sx];
+}
+
+void cleardevice() {
+  const ClipRect screen{0, 0, kMaxX, kMaxY};
+  for (int y = 0; y <= kMaxY; ++y) {
+    for (int x = 0; x <= kMaxX; ++x) graphics_plot(screen, x, y, 0);
+  }
+  state.cp_x = 0;
+  state.cp_y = 0;
+  graphics_flush();
+}
+
+void setrgbpalette(int colour, int red, int green, int blue) {
+  if (colour < 0 || colour > 15) {
+    state.result = grError;
+    return;
+  }
+  framebuffer().palette[colour] = {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
+                                   static_cast<uint8_t>(blue & 63)};
+  framebuffer_touch();
+  // A fade is a run of these with no wait between; each step is shown.
+  platform_present();
+}
+
+ViewportInfo current_viewport() { return state.viewport; }
+TextSettings current_text_settings() { return state.text; }
+LineSettings current_line_settings() { return state.line; }
+int current_fill_colour() { return state.fill_colour; }
+int current_fill_style() { return state.fill_pattern; }

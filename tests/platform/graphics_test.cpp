@@ -1,0 +1,404 @@
+// The graphics library on the headless machine: viewports, lines and their
+// patterns, bars, text measurement and drawing, image blocks, the palette.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/headless.h"
+#include "platform/bgi.h"
+#include "platform/fonts.h"
+#include "platform/framebuffer.h"
+
+namespace {
+
+class Graphics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::install();
+    int driver = VGA, mode = VGAHI;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), grOk);
+  }
+};
+
+uint8_t px(int x, int y) { return headless::pixel(x, y); }
+
+// Pixels of the given colour inside a screen rectangle.
+int count_colour(int l, int t, int r, int b, int colour) {
+  int n = 0;
+  for (int y = t; y <= b; ++y) {
+    for (int x = l; x <= r; ++x) n += px(x, y) == colour;
+  }
+  return n;
+}
+
+struct Box {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  bool empty() const { return right < 0; }
+};
+// The bounding box of everything that is not black.
+Box ink_box() {
+  Box b;
+  for (int y = 0; y < SCREEN_H; ++y) {
+    for (int x = 0; x < SCREEN_W; ++x) {
+      if (!px(x, y)) continue;
+      b.left = std::min(b.left, x);
+      b.right = std::max(b.right, x);
+      b.top = std::min(b.top, y);
+      b.bottom = std::max(b.bottom, y);
+    }
+  }
+  return b;
+}
+
+TEST(GraphicsStart, NoDisplayLeavesGraphicsClosed) {
+  headless::install();
+  headless::set_display_available(false);
+  int driver = VGA, mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  EXPECT_EQ(graphresult(), grNotDetected);
+  EXPECT_FALSE(graphics_open());
+}
+
+TEST_F(Graphics, OpensAtVgaHigh) {
+  EXPECT_TRUE(graphics_open());
+  EXPECT_EQ(getmaxx(), 639);
+  EXPECT_EQ(getmaxy(), 479);
+  EXPECT_GE(registerfarbgifont(&triplex_font_data), 0);
+  EXPECT_GE(registerfarbgifont(&small_font_data), 0);
+  EXPECT_GE(registerbgidriver(&egavga_driver_data), 0);
+  closegraph();
+  EXPECT_FALSE(graphics_open());
+}
+
+TEST_F(Graphics, ViewportMovesOriginAndClips) {
+  moveto(30, 30);
+  setviewport(100, 50, 199, 149, 1);
+  EXPECT_EQ(getx(), 0);
+  EXPECT_EQ(gety(), 0);
+  putpixel(0, 0, 4);
+  EXPECT_EQ(px(100, 50), 4);
+  EXPECT_EQ(getpixel(0, 0), 4u);
+
+  setfillstyle(SOLID_FILL, 2);
+  bar(-50, -50, 500, 500);
+  EXPECT_EQ(count_colour(0, 0, 639, 479, 2), 100 * 100);
+  EXPECT_EQ(px(99, 50), 0);
+  EXPECT_EQ(px(200, 149), 0);
+  EXPECT_EQ(px(199, 150), 0);
+
+  setcolor(14);
+  line(-20, 10, 300, 10);
+  EXPECT_EQ(count_colour(0, 60, 639, 60, 14), 100);
+
+  // Without clipping, drawing still ends at the screen's edge.
+  setviewport(600, 0, 639, 479, 0);
+  line(0, 5, 1000, 5);
+  EXPECT_EQ(count_colour(0, 5, 639, 5, 14), 40);
+  putpixel(-1, 0, 9);
+  EXPECT_EQ(px(599, 0), 9);
+}
+
+TEST_F(Graphics, InvalidViewportKeepsTheOldOne) {
+  setviewport(10, 20, 110, 120, 1);
+  const ViewportInfo good = current_viewport();
+  struct Rect {
+    int l, t, r, b;
+  };
+  for (const Rect& r : {Rect{-1, 0, 10, 10}, Rect{0, -1, 10, 10}, Rect{0, 0, 640, 10},
+                        Rect{0, 0, 10, 480}, Rect{50, 0, 49, 10}, Rect{0, 50, 10, 49}}) {
+    setviewport(r.l, r.t, r.r, r.b, 1);
+    const ViewportInfo now = current_viewport();
+    EXPECT_EQ(now.left, good.left);
+    EXPECT_EQ(now.top, good.top);
+    EXPECT_EQ(now.right, good.right);
+    EXPECT_EQ(now.bottom, good.bottom);
+  }
+  putpixel(0, 0, 7);
+  EXPECT_EQ(px(10, 20), 7);
+}
+
+TEST_F(Graphics, LinesIncludeBothEnds) {
+  setcolor(12);
+  line(3, 4, 9, 7);
+  EXPECT_EQ(px(3, 4), 12);
+  EXPECT_EQ(px(9, 7), 12);
+  EXPECT_EQ(count_colour(0, 0, 20, 20, 12), 7);
+  moveto(50, 50);
+  lineto(50, 40);
+  EXPECT_EQ(count_colour(50, 40, 50, 50, 12), 11);
+  EXPECT_EQ(getx(), 50);
+  EXPECT_EQ(gety(), 40);
+}
+
+TEST_F(Graphics, UserPatternLightsEverySecondPixelAndRestartsEachLine) {
+  setcolor(15);
+  setlinestyle(USERBIT_LINE, 0x5555, NORM_WIDTH);
+  line(10, 10, 41, 10);
+  for (int x = 10; x <= 41; ++x) EXPECT_EQ(px(x, 10), (x - 10) % 2 ? 15 : 0) << "x=" << x;
+
+  // Two joined lines of three pixels: each starts on bit 15 (off) again.
+  moveto(10, 20);
+  lineto(12, 20);
+  lineto(14, 20);
+  EXPECT_EQ(px(10, 20), 0);
+  EXPECT_EQ(px(11, 20), 15);
+  EXPECT_EQ(px(12, 20), 0);
+  EXPECT_EQ(px(13, 20), 15);
+  EXPECT_EQ(px(14, 20), 0);
+
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+  line(10, 30, 41, 30);
+  EXPECT_EQ(count_colour(10, 30, 41, 30, 15), 32);
+}
+
+TEST_F(Graphics, RectangleUsesLineStyleAndBarHasNoOutline) {
+  setcolor(15);
+  setlinestyle(USERBIT_LINE, 0x5555, NORM_WIDTH);
+  rectangle(10, 10, 20, 16);
+  EXPECT_EQ(px(10, 10), 0);  // every side starts on an unlit bit
+  EXPECT_EQ(px(11, 10), 15);
+  EXPECT_EQ(px(11, 16), 15);
+  EXPECT_EQ(px(10, 11), 15);
+  EXPECT_EQ(px(20, 11), 15);
+  EXPECT_EQ(count_colour(11, 11, 19, 15, 15), 0);
+
+  setlinestyle(SOLID_LINE, 0xFFFF, NORM_WIDTH);
+  rectangle(30, 10, 40, 16);
+  EXPECT_EQ(count_colour(30, 10, 40, 16, 15), 11 * 2 + 5 * 2);
+
+  setfillstyle(SOLID_FILL, 2);
+  bar(50, 10, 60, 16);
+  EXPECT_EQ(count_colour(50, 10, 60, 16, 2), 11 * 7);
+  EXPECT_EQ(count_colour(49, 9, 61, 17, 15), 0);
+  EXPECT_EQ(count_colour(49, 9, 61, 17, 0), 13 * 9 - 11 * 7);
+
+  setfillstyle(EMPTY_FILL, 9);
+  bar(52, 12, 52, 12);
+  EXPECT_EQ(px(52, 12), 0);
+}
+
+TEST_F(Graphics, ImageSizeOfThePicture) {
+  EXPECT_EQ(imagesize(12, 50, 166, 206), 12566u);
+  EXPECT_EQ(imagesize(0, 0, 0, 0), 4u + 4u + 2u);
+  EXPECT_EQ(imagesize(0, 0, 8, 1), 4u + 2 * 4 * 2 + 2u);
+}
+
+TEST_F(Graphics, ImageRoundTripIsPixelExact) {
+  for (int y = 0; y < 37; ++y) {
+    for (int x = 0; x < 29; ++x) putpixel(100 + x, 60 + y, (x * 7 + y * 3 + x * y) & 15);
+  }
+  std::vector<uint8_t> block(imagesize(100, 60, 128, 96));
+  setviewport(50, 30, 400, 300, 1);
+  getimage(50, 30, 78, 66, block.data());
+  EXPECT_EQ(block[0] | block[1] << 8, 28);
+  EXPECT_EQ(block[2] | block[3] << 8, 36);
+  putimage(150, 200, block.data(), COPY_PUT);
+  for (int y = 0; y < 37; ++y) {
+    for (int x = 0; x < 29; ++x) {
+      ASSERT_EQ(px(200 + x, 230 + y), px(100 + x, 60 + y)) << x << "," << y;
+    }
+  }
+  // Clipped to the viewport: only the part inside it changes.
+  setviewport(300, 300, 310, 305, 1);
+  putimage(-5, -5, block.data(), COPY_PUT);
+  EXPECT_EQ(px(300, 300), px(105, 65));
+  EXPECT_EQ(px(299, 300), 0);
+  EXPECT_EQ(px(300, 299), 0);
+  EXPECT_EQ(px(311, 300), 0);
+}
+
+TEST_F(Graphics, HandMadeBlockDecodesPlanes) {
+  // 9 x 1 pixels: two bytes a plane, planes in the order intensity, red,
+  // green, blue.
+  const uint8_t block[] = {8,    0,    0, 0,  // width - 1, height - 1
+                           0x88, 0x80,        // intensity: pixels 0, 4, 8
+                           0xA0, 0x00,        // red: pixels 0, 2
+                           0xC0, 0x00,        // green: pixels 0, 1
+                           0x80, 0x80,        // blue: pixels 0, 8
+                           0,    0};
+  putimage(20, 40, block, COPY_PUT);
+  const int expected[9] = {15, 2, 4, 0, 8, 0, 0, 0, 9};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(px(20 + i, 40), expected[i]) << "pixel " << i;
+
+  std::vector<uint8_t> back(imagesize(20, 40, 28, 40));
+  getimage(20, 40, 28, 40, back.data());
+  EXPECT_EQ(0, std::memcmp(back.data(), block, sizeof block));
+}
+
+TEST_F(Graphics, PaletteChangeRecoloursDrawnPixels) {
+  putpixel(5, 5, 5);
+  EXPECT_EQ(headless::pixel_rgb(5, 5), 0xAA00AAu);
+  const uint64_t presents = headless::present_count();
+  setrgbpalette(5, 63, 0, 0);
+  EXPECT_EQ(headless::pixel_rgb(5, 5), 0xFF0000u);
+  EXPECT_EQ(px(5, 5), 5);
+  EXPECT_GT(headless::present_count(), presents);
+  setrgbpalette(5, 60, 0, 0);
+  EXPECT_EQ(headless::pixel_rgb(5, 5), static_cast<uint32_t>(60 * 255 / 63) << 16);
+}
+
+TEST_F(Graphics, DrawingMovesTheRevisionOnlyWhenPixelsChange) {
+  const uint64_t before = framebuffer().revision;
+  setfillstyle(SOLID_FILL, 0);
+  bar(0, 0, 10, 10);  // already black
+  EXPECT_EQ(framebuffer().revision, before);
+  putpixel(1, 1, 3);
+  EXPECT_GT(framebuffer().revision, before);
+}
+
+struct StyleCase {
+  int font, size;
+  int multx, divx, multy, divy;
+};
+
+void apply(const StyleCase& s) {
+  settextstyle(s.font, HORIZ_DIR, s.size);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  if (s.size == USER_CHAR_SIZE) setusercharsize(s.multx, s.divx, s.multy, s.divy);
+}
+
+const StyleCase kStyles[] = {
+    {SMALL_FONT, 0, 1, 1, 1, 1},      {SMALL_FONT, 0, 14, 10, 14, 10},
+    {TRIPLEX_FONT, 0, 45, 100, 1, 2}, {TRIPLEX_FONT, 0, 57, 100, 1, 2},
+    {DEFAULT_FONT, 1, 1, 1, 1, 1},    {TRIPLEX_FONT, 0, 1, 1, 1, 1},
+    {SMALL_FONT, 0, 98, 100, 11, 10}, {DEFAULT_FONT, 2, 1, 1, 1, 1},
+    {SMALL_FONT, 0, 1, 1, 15, 10},    {TRIPLEX_FONT, 4, 1, 1, 1, 1},
+};
+
+TEST_F(Graphics, TextHeightIsThatOfHForEveryString) {
+  for (const StyleCase& s : kStyles) {
+    apply(s);
+    const int h = textheight("H");
+    EXPECT_GT(h, 0);
+    for (const char* text : {"", "x", "gjpqy", "Hello, world", "|"}) EXPECT_EQ(textheight(text), h);
+  }
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  EXPECT_EQ(textheight("H"), 8);
+  EXPECT_EQ(textwidth("abc"), 24);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
+  EXPECT_EQ(textheight("H"), 16);
+  EXPECT_EQ(textwidth("abc"), 48);
+}
+
+TEST_F(Graphics, TextWidthIsTheSumOfTheCharacters) {
+  for (const StyleCase& s : kStyles) {
+    apply(s);
+    const char* text = "Look word, Help line!";
+    int sum = 0;
+    for (const char* p = text; *p; ++p) sum += textwidth(std::string(1, *p).c_str());
+    EXPECT_EQ(textwidth(text), sum);
+  }
+}
+
+// Every style draws "H" with its top row at y (TOP_TEXT) and exactly
+// textheight rows high, and drawn text stays inside textwidth.
+TEST_F(Graphics, TopJustifiedTextFillsItsCell) {
+  setcolor(15);
+  for (const StyleCase& s : kStyles) {
+    cleardevice();
+    apply(s);
+    outtextxy(100, 100, "H");
+    const Box b = ink_box();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.top, 100) << s.font << " " << s.multy << "/" << s.divy;
+    EXPECT_EQ(b.bottom - b.top + 1, s.font == DEFAULT_FONT ? 7 * s.size : textheight("H"))
+        << s.font << " " << s.multy << "/" << s.divy;
+    EXPECT_GE(b.left, 100);
+    EXPECT_LE(b.right, 100 + textwidth("H")) << s.font << " " << s.multx << "/" << s.divx;
+  }
+}
+
+TEST_F(Graphics, StrokedFontsScaleWithUserCharSize) {
+  for (int font : {SMALL_FONT, TRIPLEX_FONT}) {
+    settextstyle(font, HORIZ_DIR, USER_CHAR_SIZE);
+    setusercharsize(1, 1, 1, 1);
+    const int h1 = textheight("H"), w1 = textwidth("MWMWMWMW");
+    EXPECT_EQ(h1, font == SMALL_FONT ? SMALL_FONT_CAP_PIXELS : TRIPLEX_FONT_CAP_PIXELS);
+    setusercharsize(2, 1, 3, 1);
+    EXPECT_EQ(textheight("H"), 3 * (h1 - 1) + 1);
+    EXPECT_NEAR(textwidth("MWMWMWMW"), 2 * w1, 8);
+    setusercharsize(1, 2, 1, 2);
+    EXPECT_NEAR(textheight("H"), (h1 - 1) / 2.0 + 1, 0.5);
+    EXPECT_NEAR(textwidth("MWMWMWMW"), w1 / 2.0, 8);
+    // A refused size leaves the last one in force.
+    setusercharsize(0, 1, 1, 0);
+    EXPECT_EQ(current_text_settings().divx, 2);
+  }
+}
+
+TEST_F(Graphics, JustificationPlacesTheCell) {
+  setcolor(15);
+  settextstyle(TRIPLEX_FONT, HORIZ_DIR, USER_CHAR_SIZE);
+  setusercharsize(1, 1, 1, 1);
+  const int h = textheight("H"), w = textwidth("HH");
+  settextjustify(CENTER_TEXT, CENTER_TEXT);
+  outtextxy(300, 200, "HH");
+  Box b = ink_box();
+  EXPECT_EQ(b.top, 200 - h / 2);
+  EXPECT_EQ(b.bottom, 200 - h / 2 + h - 1);
+  EXPECT_GE(b.left, 300 - w / 2);
+  EXPECT_LT(b.right, 300 - w / 2 + w);
+  cleardevice();
+  settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
+  outtextxy(300, 200, "HH");
+  b = ink_box();
+  EXPECT_EQ(b.bottom, 200);
+  EXPECT_LT(b.right, 300);
+  EXPECT_GE(b.left, 300 - w);
+}
+
+TEST_F(Graphics, TextIsClippedAndLeavesThePositionAlone) {
+  setcolor(15);
+  setviewport(100, 100, 139, 139, 1);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 2);
+  moveto(3, 4);
+  outtextxy(-8, -8, "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB");
+  EXPECT_EQ(getx(), 3);
+  EXPECT_EQ(gety(), 4);
+  const Box b = ink_box();
+  EXPECT_EQ(b.left, 100);
+  EXPECT_EQ(b.top, 100);
+  EXPECT_EQ(b.right, 139);
+  EXPECT_EQ(b.bottom, 107);
+}
+
+TEST_F(Graphics, StrokedFontsSkipCharactersTheyLack) {
+  setcolor(15);
+  settextstyle(SMALL_FONT, HORIZ_DIR, USER_CHAR_SIZE);
+  setusercharsize(1, 1, 1, 1);
+  EXPECT_EQ(textwidth("\x81"), textwidth("?"));
+  outtextxy(10, 10, "\x81\xB3\x01");
+  EXPECT_TRUE(ink_box().empty());
+}
+
+TEST_F(Graphics, StrokesUseTheColourNotTheLineStyle) {
+  setcolor(10);
+  setlinestyle(USERBIT_LINE, 0x0001, NORM_WIDTH);
+  settextstyle(TRIPLEX_FONT, HORIZ_DIR, USER_CHAR_SIZE);
+  setusercharsize(1, 1, 1, 1);
+  outtextxy(10, 10, "l");
+  // The upright of "l" is unbroken.
+  const Box b = ink_box();
+  int gaps = 0;
+  for (int y = b.top; y <= b.bottom; ++y) gaps += count_colour(b.left, y, b.right, y, 10) == 0;
+  EXPECT_EQ(gaps, 0);
+}
+
+TEST(Fonts, BitmapFontsFollowCodePage437) {
+  // A full block, a horizontal box line, and accented letters unlike their base.
+  for (int row = 0; row < 16; ++row) EXPECT_EQ(font_vga16[0xDB * 16 + row], 0xFF);
+  int full_rows = 0;
+  for (int row = 0; row < 16; ++row) full_rows += font_vga16[0xC4 * 16 + row] == 0xFF;
+  EXPECT_EQ(full_rows, 1);
+  EXPECT_NE(0, std::memcmp(&font_vga16[0x82 * 16], &font_vga16['e' * 16], 16));
+  EXPECT_NE(0, std::memcmp(&font_vga8[0x81 * 8], &font_vga8['u' * 8], 8));
+  int lit = 0;
+  for (int row = 0; row < 8; ++row) lit += font_vga8['H' * 8 + row] != 0;
+  EXPECT_EQ(lit, 7);
+  for (int row = 0; row < 8; ++row) EXPECT_EQ(font_vga8[' ' * 8 + row], 0);
+}
+
+}  // namespace
