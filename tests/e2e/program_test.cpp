@@ -1,0 +1,181 @@
+// The real program in a real window: started in a fresh run directory, asked
+// questions, saved, and ended every way a user ends it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "e2e/e2e_harness.h"
+
+namespace {
+
+const char* const kLastLine = "End KESTRIM  program\n";
+const char* const kNoAdapter = "It's neccessary VGA or MCGA adapter for correct program work \n";
+
+bool eventually(const std::function<bool()>& test, int timeout_ms = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (test()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return test();
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Pixels of the conversation window shown in colour 11, the colour of replies.
+int reply_pixels(e2e::Session& s) {
+  const e2e::Screenshot shot = s.screenshot();
+  if (!shot.ok) return -1;
+  const e2e::Rgb reply = e2e::ega_colour(11);
+  int n = 0;
+  for (int y = 54; y < 53 + 146; ++y)
+    for (int x = 201; x < 200 + 420; ++x) n += shot.picture_pixel(x, y) == reply;
+  return n;
+}
+
+struct Program : ::testing::Test {
+  e2e::RunDir dir;
+  e2e::Session session;
+  void SetUp() override {
+    const std::string missing = e2e::missing_tools();
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+    ASSERT_TRUE(session.server_ok());
+  }
+  // Starts the program and ends its welcome with a digit, which no question takes.
+  void start(const std::vector<std::string>& args = {}) {
+    ASSERT_TRUE(session.start(e2e::kestrim_path(), args, dir.path)) << session.diagnostics();
+    ASSERT_TRUE(session.find_window()) << session.diagnostics();
+    ASSERT_TRUE(session.type("1"));
+  }
+  int end_code(int timeout_ms = 15000) {
+    int code = -1;
+    EXPECT_TRUE(session.wait_exit(timeout_ms, &code)) << session.diagnostics();
+    return code;
+  }
+  bool saved() const {
+    return e2e::read_file(dir.file("KESTRIM.m0")).size() == 32775 &&
+           e2e::read_file(dir.file("KESTRIM.ch")).size() == 266;
+  }
+};
+
+TEST_F(Program, FreshStartQuestionsSaveAndExit) {
+  start();
+  EXPECT_NE(session.output().find("FILE KESTRIM.ch not found\n"), std::string::npos)
+      << "reported before the window opened";
+  // A, A again, then HI twice: full stops first, then the reply H.
+  ASSERT_TRUE(session.type("A"));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.key("Escape"));
+  ASSERT_TRUE(session.type("HI"));
+  ASSERT_TRUE(session.key("Return"));
+  int stops = 0;
+  EXPECT_TRUE(eventually([&] { return (stops = reply_pixels(session)) > 0; }))
+      << session.diagnostics();
+  ASSERT_TRUE(session.key("Return"));
+  EXPECT_TRUE(eventually([&] { return reply_pixels(session) > stops + 10; }))
+      << "the reply H appears in colour 11";
+
+  EXPECT_FALSE(saved());
+  ASSERT_TRUE(session.key("F3"));
+  EXPECT_TRUE(eventually([&] { return saved(); })) << session.diagnostics();
+  EXPECT_TRUE(session.running()) << "a save goes on with the conversation";
+
+  ASSERT_TRUE(session.key("F7"));
+  EXPECT_EQ(end_code(), 1);
+  EXPECT_TRUE(ends_with(session.output(), kLastLine)) << session.output();
+}
+
+TEST_F(Program, ByeEndsTheRunAndTheNextRunFindsWhatWasLearned) {
+  start();
+  ASSERT_TRUE(session.type("HOW ARE YOU"));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.key("Escape"));
+  ASSERT_TRUE(session.type("bye"));
+  ASSERT_TRUE(session.key("Return"));
+  EXPECT_EQ(end_code(), 1);
+  EXPECT_TRUE(ends_with(session.output(), kLastLine)) << session.output();
+  ASSERT_TRUE(saved());
+  const std::string ch = e2e::read_file(dir.file("KESTRIM.ch"));
+  EXPECT_NE(ch.find('H', 7), std::string::npos) << "the question was learned";
+
+  e2e::Session again;
+  ASSERT_TRUE(again.start(e2e::kestrim_path(), {}, dir.path)) << again.diagnostics();
+  ASSERT_TRUE(again.find_window()) << again.diagnostics();
+  EXPECT_EQ(again.output().find("not found"), std::string::npos) << again.output();
+  ASSERT_TRUE(again.key("F7"));
+  int code = -1;
+  EXPECT_TRUE(again.wait_exit(15000, &code));
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(e2e::read_file(dir.file("KESTRIM.ch")), ch) << "nothing new was asked";
+}
+
+TEST_F(Program, CloseButtonAndTerminationSignalSaveAndEndWithCodeOne) {
+  start();
+  ASSERT_TRUE(session.type("HI"));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.close_window());
+  EXPECT_EQ(end_code(), 1);
+  EXPECT_TRUE(ends_with(session.output(), kLastLine)) << session.output();
+  EXPECT_TRUE(saved());
+
+  e2e::Session again;
+  ASSERT_TRUE(again.start(e2e::kestrim_path(), {}, dir.path)) << again.diagnostics();
+  ASSERT_TRUE(again.find_window()) << again.diagnostics();
+  ASSERT_TRUE(again.send_signal(SIGTERM));
+  int code = -1;
+  EXPECT_TRUE(again.wait_exit(15000, &code)) << again.diagnostics();
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(ends_with(again.output(), kLastLine)) << again.output();
+}
+
+TEST_F(Program, WaitingForAQuestionCostsAlmostNoProcessorTime) {
+  start();
+  ASSERT_TRUE(session.type("HI"));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(eventually([&] { return reply_pixels(session) > 0; })) << session.diagnostics();
+  const double before = session.cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  const double used = session.cpu_seconds() - before;
+  EXPECT_LT(used, 0.04) << "under 1% of a core over four seconds";
+  ASSERT_TRUE(session.key("F7"));
+  EXPECT_EQ(end_code(), 1);
+}
+
+TEST_F(Program, WithoutThePictureItEndsWithCodeFour) {
+  ASSERT_EQ(unlink(dir.file("chip.map").c_str()), 0);
+  ASSERT_TRUE(session.start(e2e::kestrim_path(), {}, dir.path)) << session.diagnostics();
+  EXPECT_EQ(end_code(), 4);
+  EXPECT_TRUE(ends_with(session.output(),
+                        "Verify the existence of  CHIP.MAP  file in current directory\n"))
+      << session.output();
+  EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
+}
+
+TEST_F(Program, ABadSwitchEndsWithCodeTwoAndTheUsageLine) {
+  ASSERT_TRUE(session.start(e2e::kestrim_path(), {"/S"}, dir.path)) << session.diagnostics();
+  EXPECT_EQ(end_code(), 2);
+  EXPECT_EQ(session.output(),
+            "Not correct comand line key for sound blaster\n Run   KESTRIM.EXE [-S]\n");
+}
+
+TEST(ProgramWithoutDisplay, EndsWithCodeOneAndTheAdapterMessage) {
+  e2e::RunDir dir;
+  const e2e::RunResult r =
+      e2e::run({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir.path, e2e::kestrim_path()},
+               {{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, kNoAdapter);
+  EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
+}
+
+}  // namespace
