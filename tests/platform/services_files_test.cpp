@@ -95,9 +95,13 @@ TEST(DosFiles, NamesWithADirectoryAreLookedUpThere) {
 TEST(DosFiles, ReplaceFileRenamesOverTheExistingName) {
   TestDir dir(false);
   dir.write("KESTRIM.M0", "old");
+  // A second name for the old file shows it was never rewritten in place: a
+  // crash halfway leaves either the old bytes or the new ones.
+  ASSERT_EQ(link(dir.file("KESTRIM.M0").c_str(), dir.file("old-copy").c_str()), 0);
   ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new contents", 12));
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.M0"}));
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.M0", "old-copy"}));
   EXPECT_EQ(dir.read("KESTRIM.M0"), bytes_of("new contents"));
+  EXPECT_EQ(dir.read("old-copy"), bytes_of("old"));
 
   ASSERT_TRUE(dos_replace_file("KESTRIM.ch", "", 0));
   EXPECT_TRUE(dir.exists("KESTRIM.ch"));
