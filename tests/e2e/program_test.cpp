@@ -153,8 +153,8 @@ TEST_F(Program, WithoutThePictureItEndsWithCodeFour) {
   ASSERT_EQ(unlink(dir.file("chip.map").c_str()), 0);
   ASSERT_TRUE(session.start(e2e::kestrim_path(), {}, dir.path)) << session.diagnostics();
   EXPECT_EQ(end_code(), 4);
-  EXPECT_TRUE(ends_with(session.output(),
-                        "Verify the existence of  CHIP.MAP  file in current directory\n"))
+  EXPECT_TRUE(
+      ends_with(session.output(), "Verify the existence of  CHIP.MAP  file in current directory\n"))
       << session.output();
   EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
 }

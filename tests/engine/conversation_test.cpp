@@ -119,7 +119,7 @@ TEST_F(Loop, ByeEndsTheConversationWithoutLearningIt) {
   const struct {
     const char* typed;
     bool ends;
-  } cases[] = {{"bye", true},     {"Bye now", true}, {"BYEBYE", true}, {"   bye", true},
+  } cases[] = {{"bye", true},      {"Bye now", true}, {"BYEBYE", true}, {"   bye", true},
                {"goodbye", false}, {"by", false},     {"b ye", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);

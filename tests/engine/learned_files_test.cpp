@@ -182,10 +182,9 @@ TEST_F(Learned, SaveIntoAReadOnlyDirectoryLeavesTheOldFilesWhole) {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
     headless::clear_records();
     save_learned();
-    _exit(headless::stdout_text() ==
-                  "FILE KESTRIM.m0 not found\nFILE KESTRIM.ch not found\n"
-              ? 0
-              : 4);
+    const bool reported =
+        headless::stdout_text() == "FILE KESTRIM.m0 not found\nFILE KESTRIM.ch not found\n";
+    _exit(reported ? 0 : 4);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -97,11 +97,13 @@ TEST(Scenario, EveryNormalEndSavesAndSaysGoodbyeLast) {
     void (*script)();
   } ends[] = {
       {"BYE", [] { headless::keys("HELLO\r\x1b  Bye now\r"); }},
-      {"F7", [] {
+      {"F7",
+       [] {
          headless::keys("HELLO\rWHO");
          headless::ext_key(scan::F7);
        }},
-      {"EXIT button", [] {
+      {"EXIT button",
+       [] {
          headless::keys("HELLO\r");
          headless::click(520, 382);
        }},
@@ -153,7 +155,9 @@ TEST(Scenario, WhatWasLearnedSurvivesARestartByteForByte) {
   const pid_t child = fork();
   if (child == 0) {
     end_welcome();
-    headless::keys("A\r\rHOW ARE YOU\r\x1b" "BYE\r");
+    headless::keys(
+        "A\r\rHOW ARE YOU\r\x1b"
+        "BYE\r");
     const int code = run_program();
     FILE* f = std::fopen("state.bin", "wb");
     std::fwrite(bit_memory, sizeof bit_memory, 1, f);
@@ -189,9 +193,9 @@ TEST(Scenario, TheProgramCannotStartWithoutItsScreenOrItsPicture) {
   TestDir dir;
   std::remove(dir.file("chip.map").c_str());
   EXPECT_EQ(run_program(), 4);
-  EXPECT_EQ(headless::stdout_text(),
-            std::string(kFreshStart) +
-                "Verify the existence of  CHIP.MAP  file in current directory\n");
+  EXPECT_EQ(
+      headless::stdout_text(),
+      std::string(kFreshStart) + "Verify the existence of  CHIP.MAP  file in current directory\n");
   EXPECT_FALSE(dir.exists("KESTRIM.m0")) << "nothing is saved on an error exit";
 }
 
