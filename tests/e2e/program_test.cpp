@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "e2e/e2e_harness.h"
+#include "e2e_harness.h"
 
 namespace {
 
