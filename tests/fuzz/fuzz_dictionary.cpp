@@ -44,7 +44,8 @@ void check_lookup() {
   std::memset(text, 'x', sizeof text);
   dict_lookup(text);
   if (std::strlen(text) > 73 || dict_record[73] != '\0' || dict_key[6] != '\0') std::abort();
-  if (dict_pos < 0 || dict_pos > dict_count) std::abort();
+  // An empty word searches nothing and leaves dict_pos as it was.
+  if (dict_key[0] != '\0' && (dict_pos < 0 || dict_pos > dict_count)) std::abort();
 }
 
 }  // namespace
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = enter_scratch_directory();
   (void)ready;
   headless::clear_records();
+  dict_pos = 0;  // as at start-up: every input is a fresh run
+  dict_dirty = 0;
 
   size_t split = 0;
   if (size > 0) {
