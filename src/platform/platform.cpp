@@ -61,10 +61,12 @@ const Backend& platform_backend() { return *current; }
 
 void platform_pump() {
   if (!current->pump) return;
-  const uint64_t now = current->now_ms ? current->now_ms() : 0;
-  if (pumped_once && now == last_pump_ms) return;
-  pumped_once = true;
-  last_pump_ms = now;
+  if (current->now_ms) {
+    const uint64_t now = current->now_ms();
+    if (pumped_once && now == last_pump_ms) return;
+    pumped_once = true;
+    last_pump_ms = now;
+  }
   current->pump();
 }
 

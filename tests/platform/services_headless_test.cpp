@@ -81,9 +81,12 @@ TEST(HeadlessScript, WaitingPastTheScriptThrowsInsteadOfHanging) {
   EXPECT_GT(headless::now_ms() - start, 1000u);
   EXPECT_LT(headless::now_ms() - start, 1100u);
 
-  // A loop that polls without ever idling runs out the same way.
+  // A loop that polls without ever idling runs out the same way; time the
+  // test moves on itself is not waiting.
   headless::install();
   headless::set_idle_limit_ms(500);
+  headless::advance_ms(10 * 60 * 1000);
+  EXPECT_NO_THROW(dos_direct_console_input());
   EXPECT_EQ(run_piece([] {
               for (;;) dos_direct_console_input();
             }),

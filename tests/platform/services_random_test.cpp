@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/backend/headless/headless.h"
 #include "platform/random.h"
 
 namespace {
@@ -21,7 +22,9 @@ TEST(DosRandom, FollowsTheGeneratorFromSeed1958) {
   }
 }
 
-TEST(DosRandom, UnseededStartsAsSeedOne) {
+TEST(DosRandom, AFreshMachineStartsAsSeedOne) {
+  dos_srand(77);
+  headless::install();
   EXPECT_EQ(dos_rand(), 346);
   EXPECT_EQ(dos_rand(), 130);
   EXPECT_EQ(dos_rand(), 10982);

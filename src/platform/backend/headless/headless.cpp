@@ -30,7 +30,8 @@ struct Item {
 struct Machine {
   std::deque<Item> script;
   uint64_t now = 0;
-  uint64_t last_activity = 0;
+  // Virtual time spent waiting with nothing scripted and no key unread.
+  uint64_t idle = 0;
   uint64_t idle_limit = 5 * 60 * 1000;
   uint64_t idle_step = 10;
   int day_start_seconds = 12 * 3600;
@@ -66,7 +67,7 @@ void apply_script() {
       case Item::MOUSE:
         apply_mouse(item);
         machine.script.pop_front();
-        machine.last_activity = machine.now;
+        machine.idle = 0;
         return;
       case Item::WAIT:
         if (!item.wait_started) {
@@ -77,18 +78,20 @@ void apply_script() {
         break;
     }
     machine.script.pop_front();
-    machine.last_activity = machine.now;
+    machine.idle = 0;
   }
 }
 
 // The program waits for input that will never come: end the test instead of
-// letting it spin.
-void check_exhausted() {
+// letting it spin. Time moved on by the test itself (advance_ms) is not
+// waiting.
+void count_waiting(uint64_t ms) {
   if (!machine.script.empty() || console_key_waiting()) {
-    machine.last_activity = machine.now;
+    machine.idle = 0;
     return;
   }
-  if (machine.now - machine.last_activity > machine.idle_limit) throw ScriptExhausted{};
+  machine.idle += ms;
+  if (machine.idle > machine.idle_limit) throw ScriptExhausted{};
 }
 
 bool backend_open_display() { return machine.display; }
@@ -97,7 +100,7 @@ void backend_close_display() {}
 void backend_pump() {
   machine.now += kPumpStepMs;
   apply_script();
-  check_exhausted();
+  count_waiting(kPumpStepMs);
 }
 
 void backend_present() {
@@ -110,7 +113,7 @@ void backend_present() {
 void backend_idle_wait(int) {
   backend_present();
   machine.now += machine.idle_step;
-  check_exhausted();
+  count_waiting(machine.idle_step);
 }
 
 uint64_t backend_now_ms() { return machine.now; }
@@ -118,6 +121,7 @@ uint64_t backend_now_ms() { return machine.now; }
 void backend_sleep_ms(unsigned ms) {
   backend_present();
   machine.now += ms;
+  count_waiting(ms);
 }
 
 void backend_tone(unsigned frequency) {

@@ -37,8 +37,9 @@ void click(int x, int y, int buttons = 1);  // press at (x, y), then release
 void wait_ms(uint64_t ms);
 bool script_empty();
 
-// Virtual time the program may spend waiting with an empty script before
-// ScriptExhausted is thrown (default 5 minutes).
+// Virtual time the program may spend waiting (pumps, idle waits, delays) with
+// an empty script and no key unread before ScriptExhausted is thrown (default
+// 5 minutes). advance_ms does not count as waiting.
 void set_idle_limit_ms(uint64_t ms);
 // Virtual milliseconds that one idle wait advances (default 10).
 void set_idle_step_ms(uint64_t ms);
