@@ -1,0 +1,24 @@
+# help.hlp: compiled at build time from the readable source data/help.txt.
+add_executable(helpc ${PROJECT_SOURCE_DIR}/tools/helpc/helpc.cpp)
+target_compile_options(helpc PRIVATE ${KESTRIM_WARNINGS})
+set_target_properties(helpc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+set(KESTRIM_HELP_SOURCE ${PROJECT_SOURCE_DIR}/data/help.txt)
+add_custom_command(OUTPUT ${KESTRIM_DATA_DIR}/help.hlp
+  COMMAND helpc ${KESTRIM_HELP_SOURCE} ${KESTRIM_DATA_DIR}/help.hlp
+  DEPENDS helpc ${KESTRIM_HELP_SOURCE}
+  COMMENT "Compiling the help pages help.hlp")
+add_custom_target(kestrim_help_hlp DEPENDS ${KESTRIM_DATA_DIR}/help.hlp)
+add_dependencies(kestrim_data kestrim_help_hlp)
+
+# The help tests run the compiler itself; their target exists only once the
+# test suites are set up, after this file.
+function(kestrim_wire_help_tests)
+  if(TARGET test_help)
+    target_compile_definitions(test_help PRIVATE
+      KESTRIM_HELPC="$<TARGET_FILE:helpc>"
+      KESTRIM_HELP_SOURCE="${KESTRIM_HELP_SOURCE}")
+    add_dependencies(test_help helpc)
+  endif()
+endfunction()
+cmake_language(DEFER CALL kestrim_wire_help_tests)
