@@ -15,14 +15,13 @@ int16_t last_bit = 0;
 int16_t memory_step(int16_t x) {
   // The step after the eighteenth from the root is taken at the root again.
   if (memory_cursor >= MEMORY_CELLS) memory_cursor = 1;
+  const uint16_t in = x ? 1 : 0;
   uint16_t& word = bit_memory[memory_cursor >> 4];
-  const uint16_t mask = static_cast<uint16_t>(0x8000u >> (memory_cursor & 15));
-  const int16_t out = (word & mask) ? 1 : 0;
-  if (x)
-    word |= mask;
-  else
-    word &= static_cast<uint16_t>(~mask);
-  memory_cursor = 2 * memory_cursor + (x ? 1 : 0);
+  const int shift = 15 - (memory_cursor & 15);
+  const int16_t out = static_cast<int16_t>((word >> shift) & 1);
+  // Written without branches: what the memory gives out is not predictable.
+  word = static_cast<uint16_t>((word & ~(1u << shift)) | (in << shift));
+  memory_cursor = 2 * memory_cursor + in;
   return out;
 }
 
