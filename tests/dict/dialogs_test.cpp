@@ -72,9 +72,7 @@ struct LookDialog : ::testing::Test {
 
   // Runs the dialog until its script is used up, for a look at the screen
   // while it waits for the next key.
-  void look_until_idle() {
-    EXPECT_THROW(look_dialog(), headless::ScriptExhausted);
-  }
+  void look_until_idle() { EXPECT_THROW(look_dialog(), headless::ScriptExhausted); }
 
   // The message log shows exactly these lines, in this order.
   void expect_messages(std::initializer_list<const char*> lines) {
