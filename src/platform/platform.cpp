@@ -43,8 +43,10 @@ uint64_t last_presented_revision = 0;
 std::atomic<bool> quit_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
 
-// How long a loop that found nothing to do lets the process sleep.
-constexpr int kIdleWaitMs = 5;
+// How long a loop that found nothing to do lets the process sleep. A key or
+// a click wakes it at once, and nothing that waits for the user needs a finer
+// step than the clock box's second; each wake costs processor time.
+constexpr int kIdleWaitMs = 20;
 
 void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
 
