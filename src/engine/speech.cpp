@@ -1,6 +1,56 @@
-// Placeholder until this piece of the program is written.
+// Speech: the fixed phrases are spoken and the replies spelled by the external
+// command `read`, and only while the SPEAKER button is on.
 #include "engine/speech.h"
-#include <cstdlib>
 
-void speak(const char* text) {  }
-void spell_out(char* text) {  }
+#include <cstring>
+#include <string>
+
+#include "common/strings.h"
+#include "platform/command_runner.h"
+#include "platform/console.h"
+#include "ui/window_table.h"
+
+namespace {
+
+constexpr int16_t SPEAKER_BUTTON = 10;
+
+// The spelled form of a reply of up to 50 characters (49 spelled, each with
+// its full stop, and the NUL) fits here.
+constexpr size_t SPELLING_BUFFER = 100;
+
+// Every character of text[0 .. n) followed by a full stop; out has room for 2n + 1.
+void spell_into(char* out, const char* text, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    out[2 * i] = text[i];
+    out[2 * i + 1] = '.';
+  }
+  out[2 * n] = '\0';
+}
+
+}  // namespace
+
+void speak(const char* text) {
+  if (win_table[SPEAKER_BUTTON].state != 1) return;
+  gotoxy(1, 1);
+  // The text goes to the speech command as its one argument, whole and as it
+  // is: no command line is built, so no character of it can act as syntax and
+  // no length cuts it. Whether the command ran is of no concern here.
+  run_command("read", text);
+}
+
+void spell_out(char* text) {
+  trim_right(text);
+  const size_t length = std::strlen(text);
+  // The last character is the reply's own full stop and is not spelled.
+  const size_t spelled = length > 0 ? length - 1 : 0;
+  if (2 * spelled + 1 <= SPELLING_BUFFER) {
+    char buffer[SPELLING_BUFFER];
+    spell_into(buffer, text, spelled);
+    speak(buffer);
+    return;
+  }
+  // A longer text is spelled whole, in a buffer of its own size.
+  std::string long_form(2 * spelled + 1, '\0');
+  spell_into(long_form.data(), text, spelled);
+  speak(long_form.c_str());
+}
