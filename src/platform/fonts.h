@@ -30,9 +30,10 @@ constexpr int STROKE_LAST_CHAR = 126;
 // so these two numbers decide whether the texts fit their boxes: the 17 help
 // lines at a pitch of textheight("H") + 4, the message log at 14/10 with a
 // 14-pixel pitch, the program name in the title bar, the button captions at
-// 57/100 by 1/2. At 8 a 26-character message fits the log's 213 pixels at
-// 14/10 and its lines stay apart; at 9 it would be cut at the right edge.
-constexpr int SMALL_FONT_CAP_PIXELS = 8;
+// 57/100 by 1/2. At 7 a 26-character message fits the log's 213 pixels at
+// 14/10, and a descender (g, p, y) ends two rows above the capitals of the
+// log line below; at 8 the two touch.
+constexpr int SMALL_FONT_CAP_PIXELS = 7;
 constexpr int TRIPLEX_FONT_CAP_PIXELS = 15;
 
 extern const StrokeFont font_triplex;

@@ -1,0 +1,112 @@
+// The picture tools as a user runs them: the converter on real PNG files,
+// and the picture the build drew.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/backend/headless/headless.h"
+#include "platform/bgi.h"
+#include "support/test_env.h"
+#include "ui/ui_screen.h"
+
+namespace {
+
+constexpr int W = 155, H = 157;
+
+std::string tool(const char* name) { return data_dir() + "/../tools/" + name; }
+
+struct ToolRun {
+  int status;
+  std::string output;
+};
+
+ToolRun run_converter(const TestDir& dir, const std::string& in, const std::string& out) {
+  const std::string log = dir.file("convert.log");
+  const std::string command =
+      "'" + tool("chip_convert") + "' '" + in + "' '" + out + "' >'" + log + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const auto bytes = dir.read("convert.log");
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
+}
+
+// A PNG whose pixels come from colour_at(x, y) as RGB.
+template <typename F>
+void write_png(const std::string& path, int w, int h, F colour_at) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(s, nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t rgb = colour_at(x, y);
+      auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 4 * x;
+      p[0] = rgb >> 16 & 0xFF;
+      p[1] = rgb >> 8 & 0xFF;
+      p[2] = rgb & 0xFF;
+      p[3] = 0xFF;
+    }
+  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+  SDL_FreeSurface(s);
+}
+
+TEST(ChipTools, ConverterTakesEachPixelToTheNearestProgramColour) {
+  TestDir dir(false);
+  // Program colours in 0..255: 4 pure red, 3 the dark grey, 14 yellow, 9
+  // light blue; and near misses of them.
+  const uint32_t columns[] = {0xFF0000, 0xF00A0A, 0x343434, 0x303838, 0xFFFF55, 0x5555FF, 0x000000};
+  const uint8_t want[] = {4, 4, 3, 3, 14, 9, 0};
+  write_png(dir.file("mine.png"), W, H, [&](int x, int) { return columns[x * 7 / W]; });
+  const ToolRun run = run_converter(dir, dir.file("mine.png"), dir.file("chip.map"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto block = dir.read("chip.map");
+  ASSERT_EQ(block.size(), 12566u);
+
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  putimage(12, 50, block.data(), COPY_PUT);
+  for (int x = 0; x < W; ++x)
+    for (int y : {0, H / 2, H - 1}) ASSERT_EQ(headless::pixel(12 + x, 50 + y), want[x * 7 / W]);
+}
+
+TEST(ChipTools, ConverterRefusesAWrongSizeAndSaysWhy) {
+  TestDir dir(false);
+  write_png(dir.file("big.png"), 160, 157, [](int, int) { return 0xFFFFFFu; });
+  const ToolRun run = run_converter(dir, dir.file("big.png"), dir.file("chip.map"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("160 x 157"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("155 x 157"), std::string::npos) << run.output;
+  EXPECT_FALSE(dir.exists("chip.map"));
+}
+
+TEST(ChipTools, ConverterSaysWhenThePictureCannotBeRead) {
+  TestDir dir(false);
+  dir.write("broken.png", std::string("not a picture at all"));
+  for (const char* name : {"broken.png", "missing.png"}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = run_converter(dir, dir.file(name), dir.file("chip.map"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("cannot read"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(name), std::string::npos) << run.output;
+    EXPECT_FALSE(dir.exists("chip.map"));
+  }
+}
+
+TEST(ChipTools, BuiltPictureIsOneBlockOfThePicturesSizeWithoutTheActivityColour) {
+  TestDir dir;
+  const auto block = dir.read("chip.map");
+  ASSERT_EQ(block.size(), 12566u);
+  EXPECT_EQ(block[0] | block[1] << 8, 154);
+  EXPECT_EQ(block[2] | block[3] << 8, 156);
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  putimage(12, 50, block.data(), COPY_PUT);
+  EXPECT_EQ(count_colour(12, 50, 166, 206, 5), 0);
+  // A picture, not a blank: most of the colours appear.
+  int colours = 0;
+  for (uint8_t c = 0; c < 16; ++c) colours += count_colour(12, 50, 166, 206, c) > 0;
+  EXPECT_GE(colours, 12);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#include "ui/ui_screen.h"
+
+#include "platform/backend/headless/headless.h"
+#include "platform/bgi.h"
+#include "shell/shell.h"
+#include "ui/window_table.h"
+
+void open_program_screen() {
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  setrgbpalette(3, 13, 13, 13);
+  setrgbpalette(5, 0, 0, 0);
+  setrgbpalette(4, 63, 0, 0);
+  set_border_color(3);
+  max_x = static_cast<int16_t>(getmaxx());
+  max_y = static_cast<int16_t>(getmaxy());
+  init_window_table();
+}
+
+std::vector<uint8_t> screen_rect(int x1, int y1, int x2, int y2) {
+  std::vector<uint8_t> out;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) out.push_back(headless::pixel(x, y));
+  return out;
+}
+
+int count_colour(int x1, int y1, int x2, int y2, uint8_t colour) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += headless::pixel(x, y) == colour;
+  return n;
+}
