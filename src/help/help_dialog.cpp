@@ -244,17 +244,24 @@ void help_dialog(char* path) {
       const uint16_t from_mouse =
           pointer_key(px, py, left != 0 && was_left == 0, right != 0 && was_right == 0);
       if (from_mouse != 0) key = from_mouse;
-      const bool mouse_changed = left != was_left || right != was_right || px != was_x ||
-                                 py != was_y;
+      const bool mouse_changed =
+          left != was_left || right != was_right || px != was_x || py != was_y;
       if (key == 0 && !mouse_changed) platform_idle_wait();
     }
     switch (key) {
-      case KEY_UP: case KEY_LEFT: previous_reference(); break;
-      case KEY_RIGHT: case KEY_DOWN: next_reference(); break;
-      case KEY_ENTER: case KEY_SPACE: follow_reference(path); break;
-      case KEY_ESC: case KEY_HELP_RETURN: go_back(path); break;
-      case KEY_F1: case KEY_CTRL_HOME: toggle_general(path); break;
-      case 'X': case 'x': case KEY_HELP_EXIT: leave(path); return;
+      case KEY_UP:
+      case KEY_LEFT: previous_reference(); break;
+      case KEY_RIGHT:
+      case KEY_DOWN: next_reference(); break;
+      case KEY_ENTER:
+      case KEY_SPACE: follow_reference(path); break;
+      case KEY_ESC:
+      case KEY_HELP_RETURN: go_back(path); break;
+      case KEY_F1:
+      case KEY_CTRL_HOME: toggle_general(path); break;
+      case 'X':
+      case 'x':
+      case KEY_HELP_EXIT: leave(path); return;
       default: break;
     }
   }

@@ -52,14 +52,13 @@ void copy_topic(TopicReader& in) {
   if (c != EOF) in.next();  // the LF of the CR LF
   for (int i = 0; i < HELP_LINES; ++i) {
     char* line = help_lines[i];
-    if (c == EOF) {
-      std::memset(line, ' ', BLANK_LINE_LENGTH);
-      line[BLANK_LINE_LENGTH] = '\0';
-      continue;
-    }
     int n = 0;
-    while ((c = in.next()) != EOF && c != '\r') {
+    while (c != EOF && (c = in.next()) != EOF && c != '\r') {
       if (n < HELP_LINE_MAX) line[n++] = static_cast<char>(c);  // longer lines are cut at 100
+    }
+    if (c == EOF && n == 0) {
+      std::memset(line, ' ', BLANK_LINE_LENGTH);
+      n = BLANK_LINE_LENGTH;
     }
     line[n] = '\0';
     if (c != EOF) in.next();

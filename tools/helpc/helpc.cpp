@@ -57,7 +57,7 @@ struct Compiler {
   // The bytes of one text line, or the faults found in it.
   std::string compile_text(const std::string& text, int line, const std::string& topic) {
     static const std::map<std::string, unsigned char> codes = {
-        {"blue", 0xFA}, {"black", 0xFB},      {"white", 0xFC}, {"grey", 0xFD},
+        {"blue", 0xFA},       {"black", 0xFB}, {"white", 0xFC},  {"grey", 0xFD},
         {"lightgreen", 0xFE}, {"green", 0xFF}, {"shadow", 0xF9}, {"tab", 0x09},
     };
     static const std::map<std::string, unsigned char> boxes = {
@@ -186,12 +186,14 @@ struct Compiler {
     }
     for (const Topic& earlier : topics) {
       if (earlier.name == name) {
-        error(line, name, "a second topic of this name (the first is on line " +
-                              std::to_string(earlier.line_number) + ")");
+        error(line, name,
+              "a second topic of this name (the first is on line " +
+                  std::to_string(earlier.line_number) + ")");
       } else if (!name.empty() && earlier.name.compare(0, name.size(), name) == 0) {
         // The viewer takes the first topic whose name begins with the one asked for.
-        error(line, name, "never shown: the earlier topic " + earlier.name + " on line " +
-                              std::to_string(earlier.line_number) + " answers for it");
+        error(line, name,
+              "never shown: the earlier topic " + earlier.name + " on line " +
+                  std::to_string(earlier.line_number) + " answers for it");
       }
     }
     topics.push_back(Topic{name, line, {}});
