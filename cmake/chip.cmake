@@ -18,3 +18,5 @@ add_custom_command(OUTPUT ${KESTRIM_DATA_DIR}/chip.map
   COMMENT "Drawing the picture chip.map")
 add_custom_target(kestrim_chip_map DEPENDS ${KESTRIM_DATA_DIR}/chip.map)
 add_dependencies(kestrim_data kestrim_chip_map)
+# The tests run the converter as a user would.
+add_dependencies(kestrim_chip_map chip_convert)
