@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -10,8 +11,11 @@ constexpr int kSampleRate = 44100;
 // Loud enough to hear, well short of the full range.
 constexpr int16_t kAmplitude = 4000;
 
+constexpr auto kCloseAfterSilence = std::chrono::seconds(3);
+
 SDL_AudioDeviceID device = 0;
 bool open_failed = false;
+std::chrono::steady_clock::time_point silent_since;
 std::atomic<unsigned> tone_frequency{0};
 int sample_rate = kSampleRate;
 // Position in the wave, in 1/sample_rate of a cycle; read by the audio thread only.
@@ -31,11 +35,9 @@ void fill_square_wave(void*, Uint8* stream, int length) {
   }
 }
 
-}  // namespace
-
-void sdl_audio_open() {
+void open_device() {
   if (device != 0 || open_failed) return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     open_failed = true;
     return;
   }
@@ -48,26 +50,35 @@ void sdl_audio_open() {
   SDL_AudioSpec have = {};
   device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
+    // No sound device: the speaker stays silent for the rest of the run.
     open_failed = true;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   sample_rate = have.freq > 0 ? have.freq : kSampleRate;
 }
 
+}  // namespace
+
 void sdl_audio_close() {
-  if (device != 0) {
-    SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (device != 0) SDL_CloseAudioDevice(device);
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device = 0;
   open_failed = false;
   tone_frequency = 0;
 }
 
 void sdl_audio_tone(unsigned frequency) {
-  sdl_audio_open();
+  if (frequency != 0) open_device();
   tone_frequency.store(frequency, std::memory_order_relaxed);
-  // A paused device costs nothing while the speaker is off.
-  if (device != 0) SDL_PauseAudioDevice(device, frequency == 0 ? 1 : 0);
+  if (device == 0) return;
+  SDL_PauseAudioDevice(device, frequency == 0 ? 1 : 0);
+  if (frequency == 0) silent_since = std::chrono::steady_clock::now();
+}
+
+void sdl_audio_idle() {
+  if (device == 0 || tone_frequency.load(std::memory_order_relaxed) != 0) return;
+  if (std::chrono::steady_clock::now() - silent_since < kCloseAfterSilence) return;
+  SDL_CloseAudioDevice(device);
+  device = 0;
+  // Opened again at the next tone.
 }

@@ -2,6 +2,8 @@
 // tone is silent; the program's waits take their time all the same.
 #pragma once
 
-void sdl_audio_open();
-void sdl_audio_close();
 void sdl_audio_tone(unsigned frequency);  // 0 silences
+// Lets the device go after a while of silence: an open device keeps a thread
+// busy even when it plays nothing, and the program beeps only now and then.
+void sdl_audio_idle();
+void sdl_audio_close();

@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,25 +58,72 @@ void handle_event(const SDL_Event& event) {
   sdl_keyboard_event(event);
 }
 
-void drain_events() {
+// Handles what is in SDL's queue without asking the window system for more;
+// true when there was something.
+bool take_events() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle_event(event);
+  bool any = false;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    handle_event(event);
+    any = true;
+  }
+  return any;
 }
 
-// Waits up to ms for an event, handling what arrives; presents a waiting
-// change as soon as a display refresh allows.
+// Asking the window system for events is the dearest part of a poll. Where
+// the connection can be watched, it is asked only when something arrived on
+// it (or the window itself talked to it, which may have taken events off it),
+// and once in a while regardless; elsewhere about once a millisecond.
+Clock::time_point last_fetch;
+uint64_t talks_at_fetch = 0;
+constexpr auto kFetchInterval = std::chrono::milliseconds(1);
+constexpr auto kWatchedFetchInterval = std::chrono::milliseconds(50);
+
+bool fetch_events() {
+  SDL_PumpEvents();
+  last_fetch = Clock::now();
+  talks_at_fetch = sdl_window_talks();
+  return take_events();
+}
+
+bool connection_ready(int fd, int timeout_ms) {
+  pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, timeout_ms) > 0;
+}
+
+bool fetch_needed() {
+  const int fd = sdl_window_event_fd();
+  const auto since = Clock::now() - last_fetch;
+  if (fd < 0) return since >= kFetchInterval;
+  return since >= kWatchedFetchInterval || sdl_window_talks() != talks_at_fetch ||
+         connection_ready(fd, 0);
+}
+
+bool fetch_events_if_due() { return fetch_needed() ? fetch_events() : take_events(); }
+
+// Waits up to ms for an event, handling what arrives; a change of the picture
+// waiting for the next display refresh cuts the wait short.
 void wait_for_events(int ms) {
   if (!sdl_window_is_open()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    if (video_ready) drain_events();
+    if (video_ready) fetch_events();
     return;
   }
+  if (fetch_events_if_due()) {
+    sdl_window_present_if_due();
+    return;
+  }
+  sdl_window_present_if_due();
   const int due = sdl_window_ms_until_due();
   const int wait = due < 0 ? ms : std::min(ms, due);
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, wait)) {
-    handle_event(event);
-    drain_events();
+  const int fd = sdl_window_event_fd();
+  if (fd >= 0) {
+    if (sdl_window_talks() != talks_at_fetch && fetch_events()) return;
+    if (connection_ready(fd, wait)) fetch_events();
+  } else {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, wait)) handle_event(event);
+    fetch_events();
   }
   sdl_window_present_if_due();
 }
@@ -86,8 +134,7 @@ bool sdl_open_display() {
   if (!start_video()) return false;
   if (!sdl_window_open()) return false;
   mouse_set_available(true);
-  sdl_audio_open();
-  drain_events();
+  fetch_events();
   return true;
 }
 
@@ -95,8 +142,9 @@ void sdl_close_display() { sdl_window_close(); }
 
 void sdl_pump() {
   if (!video_ready) return;
-  drain_events();
+  fetch_events_if_due();
   sdl_window_present_if_due();
+  sdl_audio_idle();
 }
 
 void sdl_present() {

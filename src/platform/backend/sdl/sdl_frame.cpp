@@ -8,8 +8,8 @@ int whole_scale_for(int w, int h) { return std::max(1, std::min(w / SCREEN_W, h 
 PictureLayout picture_layout(int w, int h) {
   double scale = whole_scale_for(w, h);
   if (w < SCREEN_W || h < SCREEN_H) {
-    scale = std::max(0.05, std::min(static_cast<double>(w) / SCREEN_W,
-                                    static_cast<double>(h) / SCREEN_H));
+    scale = std::max(
+        0.05, std::min(static_cast<double>(w) / SCREEN_W, static_cast<double>(h) / SCREEN_H));
   }
   PictureLayout layout;
   layout.scale = scale;

@@ -13,20 +13,20 @@ struct KeyScan {
 };
 
 constexpr KeyScan kExtendedKeys[] = {
-    {SDLK_F1, scan::F1},       {SDLK_F2, scan::F2},       {SDLK_F3, scan::F3},
-    {SDLK_F4, scan::F4},       {SDLK_F5, scan::F5},       {SDLK_F6, scan::F6},
-    {SDLK_F7, scan::F7},       {SDLK_F8, scan::F8},       {SDLK_F9, scan::F9},
-    {SDLK_F10, scan::F10},     {SDLK_HOME, scan::HOME},   {SDLK_UP, scan::UP},
-    {SDLK_PAGEUP, scan::PGUP}, {SDLK_LEFT, scan::LEFT},   {SDLK_RIGHT, scan::RIGHT},
-    {SDLK_END, scan::END},     {SDLK_DOWN, scan::DOWN},   {SDLK_PAGEDOWN, scan::PGDN},
+    {SDLK_F1, scan::F1},       {SDLK_F2, scan::F2},      {SDLK_F3, scan::F3},
+    {SDLK_F4, scan::F4},       {SDLK_F5, scan::F5},      {SDLK_F6, scan::F6},
+    {SDLK_F7, scan::F7},       {SDLK_F8, scan::F8},      {SDLK_F9, scan::F9},
+    {SDLK_F10, scan::F10},     {SDLK_HOME, scan::HOME},  {SDLK_UP, scan::UP},
+    {SDLK_PAGEUP, scan::PGUP}, {SDLK_LEFT, scan::LEFT},  {SDLK_RIGHT, scan::RIGHT},
+    {SDLK_END, scan::END},     {SDLK_DOWN, scan::DOWN},  {SDLK_PAGEDOWN, scan::PGDN},
     {SDLK_INSERT, scan::INS},  {SDLK_DELETE, scan::DEL},
 };
 
 // The keypad's cursor keys while Num Lock is off (with it on they type digits).
 constexpr KeyScan kKeypadKeys[] = {
-    {SDLK_KP_7, scan::HOME}, {SDLK_KP_8, scan::UP},    {SDLK_KP_9, scan::PGUP},
-    {SDLK_KP_4, scan::LEFT}, {SDLK_KP_6, scan::RIGHT}, {SDLK_KP_1, scan::END},
-    {SDLK_KP_2, scan::DOWN}, {SDLK_KP_3, scan::PGDN},  {SDLK_KP_0, scan::INS},
+    {SDLK_KP_7, scan::HOME},     {SDLK_KP_8, scan::UP},    {SDLK_KP_9, scan::PGUP},
+    {SDLK_KP_4, scan::LEFT},     {SDLK_KP_6, scan::RIGHT}, {SDLK_KP_1, scan::END},
+    {SDLK_KP_2, scan::DOWN},     {SDLK_KP_3, scan::PGDN},  {SDLK_KP_0, scan::INS},
     {SDLK_KP_PERIOD, scan::DEL},
 };
 

@@ -1,5 +1,7 @@
 #include "platform/backend/sdl/sdl_window.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -35,6 +37,8 @@ struct WindowState {
   // starts with its pointer in the middle of the screen.
   int pointer_x = SCREEN_W / 2, pointer_y = SCREEN_H / 2;
   bool system_cursor_shown = true;
+  uint64_t talks = 0;
+  int event_fd = -1;
 };
 
 WindowState win;
@@ -128,6 +132,7 @@ void render() {
   win.needs_redraw = false;
   win.presented_once = true;
   win.last_present_ms = now_ms();
+  ++win.talks;
 }
 
 void pointer_moved_to(int wx, int wy) {
@@ -136,11 +141,12 @@ void pointer_moved_to(int wx, int wy) {
   mouse_event_move(win.pointer_x, win.pointer_y);
   // Over the picture the program draws its own pointer; over the border the
   // desktop's shows where the mouse is.
-  const bool over_picture = wx >= layout.x && wx < layout.x + layout.w && wy >= layout.y &&
-                            wy < layout.y + layout.h;
+  const bool over_picture =
+      wx >= layout.x && wx < layout.x + layout.w && wy >= layout.y && wy < layout.y + layout.h;
   if (over_picture == win.system_cursor_shown) {
     win.system_cursor_shown = !over_picture;
     SDL_ShowCursor(win.system_cursor_shown ? SDL_ENABLE : SDL_DISABLE);
+    ++win.talks;
   }
 }
 
@@ -156,10 +162,26 @@ int button_bit(Uint8 button) {
 void toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  ++win.talks;
   win.needs_redraw = true;
 }
 
+int connection_fd() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(win.window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+      info.info.x11.display) {
+    return ConnectionNumber(info.info.x11.display);
+  }
+#endif
+  return -1;
+}
+
 }  // namespace
+
+uint64_t sdl_window_talks() { return win.talks; }
+int sdl_window_event_fd() { return win.event_fd; }
 
 bool sdl_window_open() {
   if (win.window) return true;
@@ -186,6 +208,7 @@ bool sdl_window_open() {
     return false;
   }
   win.arrow = make_arrow_texture();
+  win.event_fd = connection_fd();
   win.presented_once = false;
   win.needs_redraw = true;
   int wx = 0, wy = 0;
@@ -258,4 +281,5 @@ void sdl_window_confine(int min_x, int min_y, int max_x, int max_y) {
   int wx, wy;
   screen_to_window(window_layout(), x, y, &wx, &wy);
   SDL_WarpMouseInWindow(win.window, wx, wy);
+  ++win.talks;
 }

@@ -17,6 +17,12 @@ void sdl_window_present_if_due();
 // Milliseconds until a change waiting to be shown may be shown (0 at once),
 // or -1 when nothing waits.
 int sdl_window_ms_until_due();
+// Counts the times the window talked to the window system (showing the
+// picture, moving the pointer, ...), which may take events off its connection.
+uint64_t sdl_window_talks();
+// The window system connection to sleep on for events, -1 when SDL's own
+// wait must do.
+int sdl_window_event_fd();
 // Mouse, window and full-screen events; true when the event was taken.
 bool sdl_window_event(const SDL_Event& event);
 // Keeps the program's pointer inside this range of screen pixels, and moves

@@ -1,0 +1,191 @@
+// Drives a program in a real window: each Session starts its own X server
+// (Xvfb on a free display, so tests can run side by side), starts the program
+// on it, finds its KESTRIM window, types and clicks with xdotool, takes
+// screenshots, and waits for the program to end with its exit code and
+// standard output. Nothing here waits without a time limit.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+// The programs and data of this build.
+std::string kestrim_path();
+std::string probe_path();
+std::string build_dir();
+std::string data_dir();  // what a run directory needs (build/data)
+
+// Empty when Xvfb, xdotool and import are all there, else what is missing;
+// tests skip with it.
+std::string missing_tools();
+
+// Environment changes: a name with a value sets it, with std::nullopt removes it.
+using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+struct RunResult {
+  bool started = false;
+  bool timed_out = false;
+  int exit_code = -1;  // 128 + signal when a signal ended it
+  std::string out;     // standard output
+};
+// Runs a command to its end (killed after timeout_ms), standard output kept,
+// standard error discarded. The environment is this process's with env added.
+RunResult run(const std::vector<std::string>& argv, const Env& env = {}, int timeout_ms = 10000);
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+// A run directory seeded with build/data, as `make run` prepares it.
+struct RunDir : TempDir {
+  RunDir();
+};
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+// An X server of its own, without a window manager.
+class XServer {
+ public:
+  XServer(int width, int height);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  bool ok() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }  // ":N"
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  int width_, height_;
+};
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+std::string to_string(const Rgb& c);
+// The default palette's colour n (0..15) as the window shows it.
+Rgb ega_colour(int n);
+
+struct Geometry {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// Where the 640 x 480 picture sits in a window of the given size: the largest
+// whole-number scale that fits (or shrunk below 1), centred.
+struct Picture {
+  double scale = 1;
+  int x = 0, y = 0;  // top left of the picture in the window
+  int w = 0, h = 0;
+};
+Picture picture_in(const Geometry& window);
+
+// A screenshot of the window.
+struct Screenshot {
+  bool ok = false;
+  Geometry window;
+  Picture picture;
+  int w = 0, h = 0;
+  std::vector<Rgb> pixels;  // the window's pixels, row-major
+  Rgb at(int wx, int wy) const { return pixels[static_cast<size_t>(wy) * w + wx]; }
+  // The colour shown for screen pixel (x, y) of the picture.
+  Rgb picture_pixel(int x, int y) const;
+};
+
+// Stands in for a window manager for as long as it lives, to see what a
+// program asks of one: full-screen requests (_NET_WM_STATE) of its windows.
+class WindowManagerWatch {
+ public:
+  explicit WindowManagerWatch(const std::string& display);
+  ~WindowManagerWatch();
+  WindowManagerWatch(const WindowManagerWatch&) = delete;
+  WindowManagerWatch& operator=(const WindowManagerWatch&) = delete;
+  bool ok() const { return display_ != nullptr; }
+  // Waits for the next full-screen request: 1 to enter full screen, 0 to
+  // leave it, -1 when none came in time.
+  int next_full_screen_request(int timeout_ms = 5000);
+
+ private:
+  void* display_ = nullptr;
+};
+
+class Session {
+ public:
+  // An X server with a screen of this size; the program starts with start().
+  explicit Session(int screen_w = 1280, int screen_h = 1024);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool server_ok() const { return server_.ok(); }
+  const std::string& display() const { return server_.display(); }
+
+  // Starts the program on this server in cwd (empty: the current directory)
+  // with SDL set for X11 and no audio device, plus env.
+  bool start(const std::string& program, const std::vector<std::string>& args = {},
+             const std::string& cwd = "", const Env& env = {});
+  pid_t pid() const { return pid_; }
+
+  // Waits for the window named KESTRIM; false after the timeout.
+  bool find_window(int timeout_ms = 15000);
+  const std::string& window_id() const { return window_; }
+  Geometry geometry();
+  Picture picture() { return picture_in(geometry()); }
+
+  // Keys by X keysym names ("F1", "a", "Return", "ctrl+Home"), sent to the
+  // window; text typed character by character.
+  bool key(const std::vector<std::string>& keysyms);
+  bool key(const std::string& keysym) { return key(std::vector<std::string>{keysym}); }
+  bool type(const std::string& text);
+  // Mouse at screen pixel (x, y) of the picture, wherever the window shows it.
+  bool move_to(int x, int y);
+  bool click(int x, int y, int button = 1);
+  bool mouse_down(int button = 1);
+  bool mouse_up(int button = 1);
+  // The window point (window coordinates) for a screen pixel.
+  void picture_to_window(int x, int y, int* wx, int* wy);
+  bool resize_window(int w, int h);
+  // What the close button does: the window manager's request to close.
+  bool close_window();
+  bool send_signal(int sig);
+
+  Screenshot screenshot();
+
+  // Standard output so far, and waiting for a text to appear in it.
+  std::string output() const;
+  bool wait_output(const std::string& text, int timeout_ms = 10000);
+  // Lines of output that begin with prefix, in order.
+  std::vector<std::string> output_lines(const std::string& prefix = "") const;
+  std::string error_output() const;
+  // Waits for the program to end; false after the timeout (it keeps running).
+  bool wait_exit(int timeout_ms, int* exit_code = nullptr);
+  bool running();
+  // Processor time the program has used so far, in seconds.
+  double cpu_seconds() const;
+  // Everything worth printing when a test fails: output, errors, window.
+  std::string diagnostics() const;
+
+ private:
+  RunResult xdotool(const std::vector<std::string>& args, int timeout_ms = 10000);
+  XServer server_;
+  TempDir work_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int exit_code_ = -1;
+  std::string window_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,99 @@
+// A small program on the real window for testing the platform from outside:
+// it reports the display combination, opens graphics with a pattern of the
+// sixteen colours in vertical stripes 40 pixels wide, and then echoes every
+// byte the console delivers ("key N") and every change of the mouse driver's
+// reading ("mouse BUTTONS X Y") on standard output, until it is asked to end
+// ("quit", exit code 0).
+//
+//   platform_probe [--mouse-every MS] [--border COLOUR] [--hide-pointer]
+//
+// --mouse-every reads the mouse driver only every MS milliseconds, so a click
+// can come and go between two reads.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/mouse_driver.h"
+#include "platform/platform.h"
+#include "platform/video_bios.h"
+
+namespace {
+
+void say(const char* format, int a = 0, int b = 0, int c = 0) {
+  std::printf(format, a, b, c);
+  std::fflush(stdout);
+}
+
+void draw_stripes() {
+  for (int colour = 0; colour < 16; ++colour) {
+    setfillstyle(SOLID_FILL, colour);
+    bar(colour * 40, 0, colour * 40 + 39, getmaxy());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int mouse_every_ms = 0;
+  int border = -1;
+  bool show_pointer = true;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--mouse-every") && i + 1 < argc) {
+      mouse_every_ms = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--border") && i + 1 < argc) {
+      border = std::atoi(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--hide-pointer")) {
+      show_pointer = false;
+    }
+  }
+
+  platform_use_backend(sdl_backend());
+  platform_install_signal_handlers();
+  const int display = video_display_combination();
+  say("display 0x%02X\n", display);
+  if (display == 0) platform_exit(1);
+
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  if (!graphics_open()) {
+    say("no graphics\n");
+    platform_exit(2);
+  }
+  draw_stripes();
+  if (border >= 0) video_set_overscan(static_cast<uint8_t>(border));
+  int buttons = 0;
+  say("mouse driver %d\n", mouse_driver_reset(&buttons) != 0);
+  if (show_pointer) mouse_driver_show();
+  platform_present();
+  say("ready\n");
+
+  const uint64_t start = platform_backend().now_ms();
+  uint64_t last_mouse_read = start;
+  int shown_buttons = -1, shown_x = -1, shown_y = -1;
+  while (!platform_quit_requested()) {
+    const int c = dos_direct_console_input();
+    if (c >= 0) {
+      say("key %d\n", c);
+      continue;
+    }
+    const uint64_t now = platform_backend().now_ms();
+    if (now - last_mouse_read >= static_cast<uint64_t>(mouse_every_ms)) {
+      last_mouse_read = now;
+      int b = 0, x = 0, y = 0;
+      mouse_driver_read(&b, &x, &y);
+      if (b != shown_buttons || x != shown_x || y != shown_y) {
+        say("mouse %d %d %d\n", b, x, y);
+        shown_buttons = b;
+        shown_x = x;
+        shown_y = y;
+      }
+    }
+    platform_idle_wait();
+  }
+  say("quit\n");
+  closegraph();
+  platform_exit(0);
+}

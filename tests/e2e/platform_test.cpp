@@ -1,0 +1,259 @@
+// The platform in a real window, through a small probe program that echoes
+// what the console and the mouse driver deliver.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_harness.h"
+
+namespace {
+
+struct Probe : ::testing::Test {
+  std::unique_ptr<e2e::Session> session;
+
+  void SetUp() override {
+    const std::string missing = e2e::missing_tools();
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+  }
+  // Starts the probe on a screen of this size and waits for its window.
+  void open(int screen_w, int screen_h, const std::vector<std::string>& args = {}) {
+    session = std::make_unique<e2e::Session>(screen_w, screen_h);
+    ASSERT_TRUE(session->server_ok());
+    ASSERT_TRUE(session->start(e2e::probe_path(), args)) << session->diagnostics();
+    ASSERT_TRUE(session->find_window()) << session->diagnostics();
+    ASSERT_TRUE(session->wait_output("ready\n")) << session->diagnostics();
+  }
+  int end_code() {
+    int code = -1;
+    EXPECT_TRUE(session->wait_exit(10000, &code)) << session->diagnostics();
+    return code;
+  }
+};
+
+// The probe paints colour n in the stripe x = 40 n .. 40 n + 39.
+void expect_stripes(const e2e::Screenshot& shot) {
+  for (int n = 0; n < 16; ++n) {
+    for (int x : {40 * n, 40 * n + 20, 40 * n + 39}) {
+      for (int y : {0, 240, 479}) {
+        ASSERT_EQ(shot.picture_pixel(x, y), e2e::ega_colour(n))
+            << "screen pixel " << x << "," << y << " at scale " << shot.picture.scale;
+      }
+    }
+  }
+}
+
+struct Screen {
+  int w, h, scale;
+};
+
+struct ProbeOnScreen : Probe, ::testing::WithParamInterface<Screen> {};
+
+TEST_P(ProbeOnScreen, WindowShowsThePictureAtTheLargestWholeScale) {
+  const Screen screen = GetParam();
+  open(screen.w, screen.h, {"--hide-pointer"});
+  const e2e::Geometry g = session->geometry();
+  EXPECT_EQ(g.w, 640 * screen.scale);
+  EXPECT_EQ(g.h, 480 * screen.scale);
+  const e2e::Screenshot shot = session->screenshot();
+  ASSERT_TRUE(shot.ok) << session->diagnostics();
+  expect_stripes(shot);
+  // Nearest neighbour: every window pixel of a screen pixel has its colour,
+  // up to the last one before the next stripe.
+  const int edge = 40 * screen.scale;
+  EXPECT_EQ(shot.at(edge - 1, 100), e2e::ega_colour(0));
+  EXPECT_EQ(shot.at(edge, 100), e2e::ega_colour(1));
+}
+
+TEST_P(ProbeOnScreen, ClicksArriveAtTheScreenPixelUnderThePointer) {
+  open(GetParam().w, GetParam().h);
+  const struct { int x, y; } points[] = {{0, 0}, {639, 479}, {123, 345}, {320, 1}};
+  for (const auto& p : points) {
+    ASSERT_TRUE(session->click(p.x, p.y));
+    const std::string down = "mouse 1 " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+    const std::string up = "mouse 0 " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+    EXPECT_TRUE(session->wait_output(down + up, 5000)) << session->diagnostics();
+  }
+  ASSERT_TRUE(session->click(200, 100, 3));
+  EXPECT_TRUE(session->wait_output("mouse 2 200 100\n", 5000)) << "the right button is bit 1";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ProbeOnScreen,
+                         ::testing::Values(Screen{1024, 768, 1}, Screen{1600, 1200, 2}),
+                         [](const auto& info) {
+                           return "Scale" + std::to_string(info.param.scale);
+                         });
+
+TEST_F(Probe, KeysArriveAsTheConsoleCodes) {
+  open(1024, 768);
+  const struct {
+    const char* keysym;
+    std::vector<int> codes;
+  } cases[] = {
+      {"a", {97}},
+      {"A", {65}},
+      {"space", {32}},
+      {"eacute", {233}},
+      {"Return", {13}},
+      {"KP_Enter", {13}},
+      {"Escape", {27}},
+      {"BackSpace", {8}},
+      {"Tab", {9}},
+      {"ctrl+a", {1}},
+      {"ctrl+z", {26}},
+      {"F1", {0, 0x3B}},
+      {"F7", {0, 0x41}},
+      {"F10", {0, 0x44}},
+      {"Up", {0, 0x48}},
+      {"Left", {0, 0x4B}},
+      {"Right", {0, 0x4D}},
+      {"Down", {0, 0x50}},
+      {"Home", {0, 0x47}},
+      {"End", {0, 0x4F}},
+      {"Prior", {0, 0x49}},
+      {"Next", {0, 0x51}},
+      {"Insert", {0, 0x52}},
+      {"Delete", {0, 0x53}},
+      {"ctrl+Home", {0, 0x77}},
+  };
+  std::vector<std::string> keysyms;
+  std::string expected;
+  for (const auto& c : cases) {
+    keysyms.push_back(c.keysym);
+    for (int code : c.codes) expected += "key " + std::to_string(code) + "\n";
+  }
+  // A marker at the end, so that waiting for it waits for everything before.
+  keysyms.push_back("x");
+  expected += "key 120\n";
+  ASSERT_TRUE(session->key(keysyms));
+  ASSERT_TRUE(session->wait_output("key 120\n")) << session->diagnostics();
+  std::string got;
+  for (const std::string& line : session->output_lines("key ")) got += line + "\n";
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(Probe, TypedTextArrivesCharacterByCharacter) {
+  open(1024, 768);
+  ASSERT_TRUE(session->type("Hi, 42!"));
+  ASSERT_TRUE(session->wait_output("key 33\n")) << session->diagnostics();
+  std::string got;
+  for (const std::string& line : session->output_lines("key ")) got += line + "\n";
+  EXPECT_EQ(got, "key 72\nkey 105\nkey 44\nkey 32\nkey 52\nkey 50\nkey 33\n");
+}
+
+TEST_F(Probe, AClickBetweenTwoReadsOfTheDriverIsNotLost) {
+  // The probe reads the driver every 700 ms; the click comes and goes at once.
+  open(1024, 768, {"--mouse-every", "700"});
+  ASSERT_TRUE(session->wait_output("mouse 0 320 240\n")) << session->diagnostics();
+  ASSERT_TRUE(session->click(50, 60));
+  EXPECT_TRUE(session->wait_output("mouse 1 50 60\n", 3000)) << session->diagnostics();
+  EXPECT_TRUE(session->wait_output("mouse 1 50 60\nmouse 0 50 60\n", 3000))
+      << "released at the read after";
+}
+
+TEST_F(Probe, ButtonHeldStaysDownUntilReleased) {
+  open(1024, 768);
+  ASSERT_TRUE(session->move_to(300, 200));
+  ASSERT_TRUE(session->mouse_down());
+  ASSERT_TRUE(session->wait_output("mouse 1 300 200\n")) << session->diagnostics();
+  ASSERT_TRUE(session->move_to(310, 210));
+  ASSERT_TRUE(session->wait_output("mouse 1 310 210\n")) << "dragging keeps the button down";
+  ASSERT_TRUE(session->mouse_up());
+  EXPECT_TRUE(session->wait_output("mouse 0 310 210\n")) << session->diagnostics();
+}
+
+TEST_F(Probe, ThePointerIsDrawnWhereTheDriverHasIt) {
+  open(1024, 768);
+  ASSERT_TRUE(session->move_to(100, 100));
+  ASSERT_TRUE(session->wait_output("mouse 0 100 100\n")) << session->diagnostics();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const e2e::Screenshot shot = session->screenshot();
+  ASSERT_TRUE(shot.ok);
+  // An arrow with its tip at the hot spot: outline black, filled white, over
+  // the green stripe of colour 2.
+  EXPECT_EQ(shot.picture_pixel(100, 100), e2e::ega_colour(0));
+  EXPECT_EQ(shot.picture_pixel(102, 106), e2e::ega_colour(15));
+  EXPECT_EQ(shot.picture_pixel(99, 106), e2e::ega_colour(2)) << "nothing left of the arrow";
+  EXPECT_EQ(shot.picture_pixel(130, 130), e2e::ega_colour(3)) << "nothing far from it";
+}
+
+TEST_F(Probe, AResizedWindowLetterboxesThePictureInTheBorderColour) {
+  open(1280, 1024, {"--border", "4", "--hide-pointer"});
+  ASSERT_TRUE(session->resize_window(1000, 600));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const e2e::Screenshot shot = session->screenshot();
+  ASSERT_TRUE(shot.ok) << session->diagnostics();
+  EXPECT_EQ(shot.picture.scale, 1);
+  EXPECT_EQ(shot.picture.x, 180);
+  EXPECT_EQ(shot.picture.y, 60);
+  EXPECT_EQ(shot.at(5, 5), e2e::ega_colour(4)) << "the border colour around the picture";
+  EXPECT_EQ(shot.at(995, 300), e2e::ega_colour(4));
+  expect_stripes(shot);
+  ASSERT_TRUE(session->click(600, 20));
+  EXPECT_TRUE(session->wait_output("mouse 1 600 20\n")) << session->diagnostics();
+
+  // Smaller than the picture: shrunk to fit, never cut.
+  ASSERT_TRUE(session->resize_window(320, 240));
+  ASSERT_TRUE(session->click(400, 300));
+  EXPECT_TRUE(session->wait_output("mouse 1 400 300\n")) << session->diagnostics();
+}
+
+TEST_F(Probe, AltEnterTogglesFullScreen) {
+  open(1280, 1024, {"--hide-pointer"});
+  e2e::WindowManagerWatch wm(session->display());
+  ASSERT_TRUE(wm.ok());
+  ASSERT_TRUE(session->key("alt+Return"));
+  EXPECT_EQ(wm.next_full_screen_request(), 1);
+  ASSERT_TRUE(session->key("alt+KP_Enter"));
+  EXPECT_EQ(wm.next_full_screen_request(), 0);
+  ASSERT_TRUE(session->key("x"));
+  ASSERT_TRUE(session->wait_output("key 120\n")) << session->diagnostics();
+  EXPECT_EQ(session->output_lines("key ").size(), 1u) << "Alt+Enter is no key of the program";
+}
+
+TEST_F(Probe, TheCloseButtonAsksTheProgramToEnd) {
+  open(1024, 768);
+  ASSERT_TRUE(session->close_window());
+  EXPECT_EQ(end_code(), 0);
+  EXPECT_TRUE(session->wait_output("quit\n", 0)) << session->diagnostics();
+}
+
+struct ProbeSignal : Probe, ::testing::WithParamInterface<int> {};
+
+TEST_P(ProbeSignal, ASignalAsksTheProgramToEnd) {
+  open(1024, 768);
+  ASSERT_TRUE(session->send_signal(GetParam()));
+  EXPECT_EQ(end_code(), 0) << "ended through its own way out, not by the signal";
+  EXPECT_TRUE(session->wait_output("quit\n", 0)) << session->diagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProbeSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) {
+                           return std::string(info.param == SIGTERM ? "Term" : "Int");
+                         });
+
+TEST_F(Probe, WaitingForInputCostsUnderOnePercentOfACore) {
+  open(1024, 768);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double before = session->cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const double used = session->cpu_seconds() - before;
+  EXPECT_GE(before, 0);
+  EXPECT_LT(used, 0.05) << "processor seconds in five seconds of waiting";
+  EXPECT_TRUE(session->running());
+}
+
+TEST(ProbeWithoutDisplay, ReportsDisplayCombinationZero) {
+  const e2e::RunResult r = e2e::run(
+      {e2e::probe_path()},
+      {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "x11"}});
+  ASSERT_TRUE(r.started);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, "display 0x00\n");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+}  // namespace
