@@ -1,0 +1,117 @@
+// The speech command KESTRIM ships (build/bin/read, what `make run` puts on
+// PATH): it speaks with espeak-ng, and ends quietly where it cannot.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_env.h"
+
+namespace {
+
+std::string adapter() { return data_dir() + "/../bin/read"; }
+
+struct AdapterRun {
+  int status = -1;  // exit code, or -1 when it did not end in time
+  std::string errors;
+};
+
+// Runs the adapter with one argument and these variables set, standard error
+// kept in a file; killed when it takes longer than a minute.
+AdapterRun run_adapter(const std::string& phrase, const std::vector<std::string>& env,
+                const std::string& error_file) {
+  AdapterRun result;
+  const pid_t child = fork();
+  if (child == 0) {
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (!std::freopen(error_file.c_str(), "w", stderr)) _exit(126);
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
+    execl(adapter().c_str(), "read", phrase.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  std::ifstream in(error_file);
+  result.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return result;
+}
+
+// The RMS amplitude sox finds in a sound file; -1 when it finds none.
+double rms_amplitude(const std::string& wav) {
+  const std::string command = "sox '" + wav + "' -n stat 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  double rms = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, p)) {
+    // The blank in the pattern takes the run of blanks sox lines up with.
+    std::sscanf(line, "RMS amplitude: %lf", &rms);
+  }
+  pclose(p);
+  return rms;
+}
+
+bool on_path(const char* program) {
+  const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+struct Adapter : ::testing::Test {
+  TestDir dir;
+  void SetUp() override {
+    ASSERT_EQ(access(adapter().c_str(), X_OK), 0) << adapter() << " is built with the program";
+  }
+};
+
+TEST_F(Adapter, SpeaksThePhraseWithEspeak) {
+  ASSERT_TRUE(on_path("espeak-ng")) << "espeak-ng is one of the program's dependencies";
+  ASSERT_TRUE(on_path("sox")) << "sox is one of the test dependencies";
+  const std::string wav = dir.file("said.wav");
+  // A phrase that would be options, quoting or redirection to a careless
+  // command line is still just words to speak.
+  const AdapterRun run = run_adapter("-x H.I. .T.H.E.R.E. it's \"a/b\" \\ | >out",
+                              {"KESTRIM_SPEECH_WAV=" + wav}, dir.file("errors"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_GT(rms_amplitude(wav), 0.0) << "the speech is not silent";
+  EXPECT_FALSE(dir.exists("out"));
+}
+
+// Without espeak-ng (nothing on PATH) and without a sound card it does
+// nothing, says nothing and ends at once, so KESTRIM goes on.
+TEST_F(Adapter, EndsQuietlyWhereItCannotSpeak) {
+  const std::string wav = dir.file("said.wav");
+  const AdapterRun no_engine = run_adapter("Hello.", {"PATH=" + dir.path, "KESTRIM_SPEECH_WAV=" + wav},
+                                    dir.file("errors"));
+  EXPECT_EQ(no_engine.status, 0);
+  EXPECT_EQ(no_engine.errors, "");
+  EXPECT_FALSE(dir.exists("said.wav"));
+
+  // This machine may or may not have a sound card; either way the adapter
+  // ends well and keeps the audio system's complaints to itself.
+  const AdapterRun no_device =
+      run_adapter("Hello.", {"AUDIODEV=/nonexistent", "ALSA_CARD=99"}, dir.file("errors"));
+  EXPECT_EQ(no_device.status, 0);
+  EXPECT_EQ(no_device.errors, "");
+}
+
+}  // namespace
