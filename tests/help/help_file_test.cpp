@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct LookupCase {
   std::string request;
   std::string shown;  // the topic whose lines come back
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.request; }
 
 class LookupOrder : public HelpFileTest, public ::testing::WithParamInterface<LookupCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "help/help_file.h"
@@ -72,6 +73,8 @@ struct ColourCase {
   unsigned char code;
   uint8_t colour;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << int(c.code); }
 
 class ColourCodes : public HelpRenderTest, public ::testing::WithParamInterface<ColourCase> {};
 
