@@ -110,6 +110,7 @@ TEST_F(Program, ByeEndsTheRunAndTheNextRunFindsWhatWasLearned) {
   ASSERT_TRUE(again.start(e2e::kestrim_path(), {}, dir.path)) << again.diagnostics();
   ASSERT_TRUE(again.find_window()) << again.diagnostics();
   EXPECT_EQ(again.output().find("not found"), std::string::npos) << again.output();
+  ASSERT_TRUE(again.type("1"));
   ASSERT_TRUE(again.key("F7"));
   int code = -1;
   EXPECT_TRUE(again.wait_exit(15000, &code));
