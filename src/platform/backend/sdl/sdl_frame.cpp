@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 int whole_scale_for(int w, int h) { return std::max(1, std::min(w / SCREEN_W, h / SCREEN_H)); }
 
@@ -32,18 +34,75 @@ void screen_to_window(const PictureLayout& layout, int sx, int sy, int* wx, int*
   *wy = layout.y + static_cast<int>((sy + 0.5) * layout.scale);
 }
 
+Area window_area(const PictureLayout& layout, const Area& a) {
+  // Every window pixel whose screen pixel lies in a, rounded outwards.
+  const int x0 = static_cast<int>(std::floor(a.x * layout.scale));
+  const int y0 = static_cast<int>(std::floor(a.y * layout.scale));
+  const int x1 = std::min(layout.w, static_cast<int>(std::ceil((a.x + a.w) * layout.scale)));
+  const int y1 = std::min(layout.h, static_cast<int>(std::ceil((a.y + a.h) * layout.scale)));
+  const int cx0 = std::max(0, x0), cy0 = std::max(0, y0);
+  return {layout.x + cx0, layout.y + cy0, std::max(0, x1 - cx0), std::max(0, y1 - cy0)};
+}
+
+int changed_areas(const uint8_t* now, const uint8_t* before, Area out[kMaxBands]) {
+  int count = 0;
+  for (int band = 0; band < SCREEN_H; band += kBandRows) {
+    int first = SCREEN_W, last = -1;
+    for (int y = band; y < band + kBandRows; ++y) {
+      const uint8_t* a = now + y * SCREEN_W;
+      const uint8_t* b = before + y * SCREEN_W;
+      if (std::memcmp(a, b, SCREEN_W) == 0) continue;
+      int l = 0, r = SCREEN_W - 1;
+      while (a[l] == b[l]) ++l;
+      while (a[r] == b[r]) --r;
+      first = std::min(first, l);
+      last = std::max(last, r);
+    }
+    if (last >= 0) out[count++] = {first, band, last - first + 1, kBandRows};
+  }
+  return count;
+}
+
+void scaler_setup(PictureScaler& scaler, int window_w, int window_h) {
+  scaler.layout = picture_layout(window_w, window_h);
+  const double scale = scaler.layout.scale;
+  scaler.column_source.resize(static_cast<size_t>(scaler.layout.w));
+  for (int i = 0; i < scaler.layout.w; ++i) {
+    scaler.column_source[i] =
+        static_cast<uint16_t>(std::min(SCREEN_W - 1, static_cast<int>(std::floor(i / scale))));
+  }
+  scaler.row_source.resize(static_cast<size_t>(scaler.layout.h));
+  for (int i = 0; i < scaler.layout.h; ++i) {
+    scaler.row_source[i] =
+        static_cast<uint16_t>(std::min(SCREEN_H - 1, static_cast<int>(std::floor(i / scale))));
+  }
+}
+
+void scale_picture_area(const PictureScaler& scaler, const uint8_t* pixels, const uint32_t lut[16],
+                        const Area& area, uint32_t* out, int pitch_bytes) {
+  const PictureLayout& layout = scaler.layout;
+  auto* base = reinterpret_cast<unsigned char*>(out);
+  const uint32_t* previous = nullptr;
+  int previous_source = -1;
+  for (int wy = area.y; wy < area.y + area.h; ++wy) {
+    uint32_t* dst =
+        reinterpret_cast<uint32_t*>(base + static_cast<std::ptrdiff_t>(wy) * pitch_bytes);
+    const int source = scaler.row_source[wy - layout.y];
+    // Rows that show the same screen row are copies of the first of them.
+    if (source == previous_source) {
+      std::memcpy(dst + area.x, previous + area.x, static_cast<size_t>(area.w) * sizeof(uint32_t));
+      continue;
+    }
+    const uint8_t* src = pixels + source * SCREEN_W;
+    const uint16_t* columns = scaler.column_source.data() + (area.x - layout.x);
+    uint32_t* row = dst + area.x;
+    for (int i = 0; i < area.w; ++i) row[i] = lut[src[columns[i]] & 15];
+    previous = dst;
+    previous_source = source;
+  }
+}
+
 uint32_t palette_argb(const Rgb63& colour) {
   return 0xFF000000u | static_cast<uint32_t>(rgb63_to_255(colour.r & 63)) << 16 |
          static_cast<uint32_t>(rgb63_to_255(colour.g & 63)) << 8 | rgb63_to_255(colour.b & 63);
-}
-
-void frame_to_argb(const Framebuffer& fb, uint32_t* out, int pitch_bytes) {
-  uint32_t lut[16];
-  for (int i = 0; i < 16; ++i) lut[i] = palette_argb(fb.palette[i]);
-  const uint8_t* src = fb.pixels;
-  auto* row = reinterpret_cast<unsigned char*>(out);
-  for (int y = 0; y < SCREEN_H; ++y, src += SCREEN_W, row += pitch_bytes) {
-    uint32_t* dst = reinterpret_cast<uint32_t*>(row);
-    for (int x = 0; x < SCREEN_W; ++x) dst[x] = lut[src[x] & 15];
-  }
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 #include "platform/backend/sdl/sdl_frame.h"
 #include "platform/framebuffer.h"
@@ -21,18 +23,23 @@ constexpr const char* kArrow[kArrowH] = {
     "X#X.X##X...", "XX..X##X...", "X....X##X..", ".....X##X..", "......XX...",
 };
 
+// The window shows the picture through its own pixel buffer, redrawing only
+// what changed: a program that rewrites its clock every second costs next to
+// nothing between keystrokes.
 struct WindowState {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* picture = nullptr;
-  SDL_Texture* arrow = nullptr;
   int frame_ms = 16;
   uint64_t last_present_ms = 0;
-  bool presented_once = false;
+  bool redraw_all = true;  // the window lost or changed its contents
+  // What the window shows now.
+  uint8_t shown_pixels[SCREEN_W * SCREEN_H] = {};
+  Rgb63 shown_palette[16] = {};
+  uint8_t shown_border = 0;
   uint64_t shown_revision = 0;
-  bool needs_redraw = true;  // the window lost or changed its contents
   bool arrow_shown = false;
   int arrow_x = 0, arrow_y = 0;
+  PictureScaler scaler;
+  int surface_w = 0, surface_h = 0;
   // Where the real pointer is over the picture, in screen pixels; the driver
   // starts with its pointer in the middle of the screen.
   int pointer_x = SCREEN_W / 2, pointer_y = SCREEN_H / 2;
@@ -56,12 +63,6 @@ PictureLayout window_layout() {
   return picture_layout(w, h);
 }
 
-PictureLayout output_layout() {
-  int w = SCREEN_W, h = SCREEN_H;
-  if (SDL_GetRendererOutputSize(win.renderer, &w, &h) != 0) SDL_GetWindowSize(win.window, &w, &h);
-  return picture_layout(w, h);
-}
-
 void arrow_position(int* x, int* y) {
   const MouseRange range = mouse_driver_range();
   *x = std::clamp(win.pointer_x, std::max(0, range.min_x), std::min(SCREEN_W - 1, range.max_x));
@@ -69,8 +70,7 @@ void arrow_position(int* x, int* y) {
 }
 
 bool picture_changed() {
-  if (win.needs_redraw || !win.presented_once) return true;
-  if (framebuffer().revision != win.shown_revision) return true;
+  if (win.redraw_all || framebuffer().revision != win.shown_revision) return true;
   const bool visible = mouse_driver_visible();
   if (visible != win.arrow_shown) return true;
   if (!visible) return false;
@@ -79,60 +79,91 @@ bool picture_changed() {
   return x != win.arrow_x || y != win.arrow_y;
 }
 
-SDL_Texture* make_arrow_texture() {
-  SDL_Texture* texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, kArrowW, kArrowH);
-  if (!texture) return nullptr;
-  uint32_t pixels[kArrowW * kArrowH];
-  for (int y = 0; y < kArrowH; ++y) {
-    for (int x = 0; x < kArrowW; ++x) {
-      const char c = kArrow[y][x];
-      pixels[y * kArrowW + x] = c == 'X' ? 0xFF000000u : c == '#' ? 0xFFFFFFFFu : 0;
+bool palette_changed(const Framebuffer& fb) {
+  return fb.border != win.shown_border ||
+         std::memcmp(fb.palette, win.shown_palette, sizeof fb.palette) != 0;
+}
+
+void draw_arrow(SDL_Surface* surface) {
+  const PictureLayout& layout = win.scaler.layout;
+  const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+  const uint32_t white = SDL_MapRGB(surface->format, 255, 255, 255);
+  for (int ay = 0; ay < kArrowH; ++ay) {
+    for (int ax = 0; ax < kArrowW; ++ax) {
+      const char c = kArrow[ay][ax];
+      const int sx = win.arrow_x + ax, sy = win.arrow_y + ay;
+      // The pointer is cut at the screen's edge.
+      if (c == '.' || sx >= SCREEN_W || sy >= SCREEN_H) continue;
+      const Area a = window_area(layout, {sx, sy, 1, 1});
+      SDL_Rect r = {a.x, a.y, a.w, a.h};
+      SDL_FillRect(surface, &r, c == 'X' ? black : white);
     }
   }
-  SDL_UpdateTexture(texture, nullptr, pixels, kArrowW * 4);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return texture;
 }
 
 void render() {
-  const Framebuffer& fb = framebuffer();
-  if (fb.revision != win.shown_revision || !win.presented_once) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(win.picture, nullptr, &pixels, &pitch) == 0) {
-      frame_to_argb(fb, static_cast<uint32_t*>(pixels), pitch);
-      SDL_UnlockTexture(win.picture);
-    }
-    win.shown_revision = fb.revision;
-  }
-  const PictureLayout layout = output_layout();
-  const uint32_t border = palette_argb(fb.palette[fb.border & 15]);
-  SDL_SetRenderDrawColor(win.renderer, (border >> 16) & 0xFF, (border >> 8) & 0xFF, border & 0xFF,
-                         0xFF);
-  SDL_RenderSetClipRect(win.renderer, nullptr);
-  SDL_RenderClear(win.renderer);
-  const SDL_Rect picture = {layout.x, layout.y, layout.w, layout.h};
-  SDL_RenderCopy(win.renderer, win.picture, nullptr, &picture);
-
-  win.arrow_shown = mouse_driver_visible();
-  if (win.arrow_shown) {
-    arrow_position(&win.arrow_x, &win.arrow_y);
-    if (win.arrow) {
-      // The pointer is cut at the picture's edge, as it is at the screen's.
-      SDL_RenderSetClipRect(win.renderer, &picture);
-      const SDL_Rect at = {layout.x + static_cast<int>(win.arrow_x * layout.scale),
-                           layout.y + static_cast<int>(win.arrow_y * layout.scale),
-                           std::max(1, static_cast<int>(kArrowW * layout.scale)),
-                           std::max(1, static_cast<int>(kArrowH * layout.scale))};
-      SDL_RenderCopy(win.renderer, win.arrow, nullptr, &at);
-    }
-  }
-  SDL_RenderPresent(win.renderer);
-  win.needs_redraw = false;
-  win.presented_once = true;
-  win.last_present_ms = now_ms();
+  SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   ++win.talks;
+  if (!surface || surface->format->BytesPerPixel != 4) return;
+  const Framebuffer& fb = framebuffer();
+  if (surface->w != win.surface_w || surface->h != win.surface_h) {
+    win.surface_w = surface->w;
+    win.surface_h = surface->h;
+    scaler_setup(win.scaler, surface->w, surface->h);
+    win.redraw_all = true;
+  }
+  if (palette_changed(fb)) win.redraw_all = true;
+  uint32_t lut[16];
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t c = palette_argb(fb.palette[i]);
+    lut[i] = SDL_MapRGB(surface->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+  }
+
+  // The screen areas to draw again: what changed, and where the pointer was
+  // and is.
+  Area areas[kMaxBands + 2];
+  int count = 0;
+  if (win.redraw_all) {
+    areas[count++] = {0, 0, SCREEN_W, SCREEN_H};
+  } else {
+    count = changed_areas(fb.pixels, win.shown_pixels, areas);
+    if (win.arrow_shown) areas[count++] = {win.arrow_x, win.arrow_y, kArrowW, kArrowH};
+  }
+  const bool arrow_visible = mouse_driver_visible();
+  if (arrow_visible) {
+    arrow_position(&win.arrow_x, &win.arrow_y);
+    if (!win.redraw_all) areas[count++] = {win.arrow_x, win.arrow_y, kArrowW, kArrowH};
+  }
+  win.arrow_shown = arrow_visible;
+
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (win.redraw_all) {
+    const uint8_t b = fb.border & 15;
+    SDL_FillRect(surface, nullptr, lut[b]);
+  }
+  SDL_Rect updates[kMaxBands + 2];
+  int update_count = 0;
+  for (int i = 0; i < count; ++i) {
+    const Area a = window_area(win.scaler.layout, areas[i]);
+    if (a.w <= 0 || a.h <= 0) continue;
+    scale_picture_area(win.scaler, fb.pixels, lut, a, static_cast<uint32_t*>(surface->pixels),
+                       surface->pitch);
+    updates[update_count++] = {a.x, a.y, a.w, a.h};
+  }
+  if (arrow_visible) draw_arrow(surface);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+  if (win.redraw_all) {
+    SDL_UpdateWindowSurface(win.window);
+  } else if (update_count > 0) {
+    SDL_UpdateWindowSurfaceRects(win.window, updates, update_count);
+  }
+  std::memcpy(win.shown_pixels, fb.pixels, sizeof win.shown_pixels);
+  std::memcpy(win.shown_palette, fb.palette, sizeof win.shown_palette);
+  win.shown_border = fb.border;
+  win.shown_revision = fb.revision;
+  win.redraw_all = false;
+  win.last_present_ms = now_ms();
 }
 
 void pointer_moved_to(int wx, int wy) {
@@ -163,7 +194,7 @@ void toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   ++win.talks;
-  win.needs_redraw = true;
+  win.redraw_all = true;
 }
 
 int connection_fd() {
@@ -192,27 +223,23 @@ bool sdl_window_open() {
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
     win.frame_ms = std::max(1, 1000 / mode.refresh_rate);
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's own pixel buffer, not one kept in a graphics-card texture:
+  // choosing between them would start an OpenGL driver (with its threads) only
+  // to learn which, and small updates are what this program makes.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   win.window = SDL_CreateWindow("KESTRIM", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 SCREEN_W * scale, SCREEN_H * scale, SDL_WINDOW_RESIZABLE);
   if (!win.window) return false;
   SDL_SetWindowMinimumSize(win.window, SCREEN_W / 4, SCREEN_H / 4);
-  win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-  if (!win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
-  if (win.renderer) {
-    win.picture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, SCREEN_W, SCREEN_H);
-  }
-  if (!win.picture) {
+  SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+  if (!surface || surface->format->BytesPerPixel != 4) {
     sdl_window_close();
     return false;
   }
-  win.arrow = make_arrow_texture();
   win.event_fd = connection_fd();
-  win.presented_once = false;
-  win.needs_redraw = true;
-  int wx = 0, wy = 0;
+  win.redraw_all = true;
   if (SDL_GetMouseFocus() == win.window) {
+    int wx = 0, wy = 0;
     SDL_GetMouseState(&wx, &wy);
     pointer_moved_to(wx, wy);
   }
@@ -221,9 +248,6 @@ bool sdl_window_open() {
 }
 
 void sdl_window_close() {
-  if (win.arrow) SDL_DestroyTexture(win.arrow);
-  if (win.picture) SDL_DestroyTexture(win.picture);
-  if (win.renderer) SDL_DestroyRenderer(win.renderer);
   if (win.window) SDL_DestroyWindow(win.window);
   win = WindowState{};
 }
@@ -250,7 +274,7 @@ bool sdl_window_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: win.needs_redraw = true; break;
+        case SDL_WINDOWEVENT_SHOWN: win.redraw_all = true; break;
         default: break;
       }
       return true;
