@@ -26,15 +26,17 @@ constexpr int STROKE_FIRST_CHAR = 32;
 constexpr int STROKE_LAST_CHAR = 126;
 
 // The size of the stroked fonts on screen: the height of "H" in pixel rows at
-// user size 1/1 (and at the fixed size 4). Every other size scales from here,
-// so these two numbers decide whether the texts fit their boxes: the 17 help
-// lines at a pitch of textheight("H") + 4, the message log at 14/10 with a
-// 14-pixel pitch, the program name in the title bar, the button captions at
-// 57/100 by 1/2. At 7 a 26-character message fits the log's 213 pixels at
-// 14/10, and a descender (g, p, y) ends two rows above the capitals of the
-// log line below; at 8 the two touch.
-constexpr int SMALL_FONT_CAP_PIXELS = 7;
-constexpr int TRIPLEX_FONT_CAP_PIXELS = 15;
+// user size 1/1 (and at the fixed size 4), in tenths of a row at the finest.
+// Every other size scales from here, so these two numbers decide whether the
+// texts fit their boxes: the 17 help lines at a pitch of textheight("H") + 4,
+// the message log at 14/10 with a 14-pixel pitch, the program name in the
+// title bar, the button captions at 57/100 by 1/2.
+// The small font at 7.5 draws "H" 8 rows high at 1/1, where the help text
+// needs them (at 7 an e cannot be told from an a), and 10 rows high at 14/10,
+// where a descender (g, p, y) ends a row above the capitals of the log line
+// below and a 26-character message fits the log's 213 pixels.
+constexpr double SMALL_FONT_CAP_PIXELS = 7.5;
+constexpr double TRIPLEX_FONT_CAP_PIXELS = 15;
 
 extern const StrokeFont font_triplex;
 extern const StrokeFont font_small;

@@ -2,6 +2,7 @@
 // numbers, and the two stroked fonts drawn as line segments at a user or
 // fixed scale.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -28,8 +29,10 @@ const StrokeFont* stroke_font(int font) {
   return nullptr;
 }
 
-int cap_pixels(int font) {
-  return font == TRIPLEX_FONT ? TRIPLEX_FONT_CAP_PIXELS : SMALL_FONT_CAP_PIXELS;
+// Tenths of a row from the top to the bottom row of "H" at 1/1.
+int64_t cap_steps_tenths(int font) {
+  const double rows = font == TRIPLEX_FONT ? TRIPLEX_FONT_CAP_PIXELS : SMALL_FONT_CAP_PIXELS;
+  return std::max<int64_t>(0, std::llround((rows - 1) * 10));
 }
 
 // Font units to pixels, as a fraction num / den for each axis.
@@ -43,10 +46,10 @@ StrokeScale stroke_scale(const TextSettings& t, const StrokeFont& f) {
     mx = my = std::clamp(t.size, 1, kMaxFixedSize);
     dx = dy = kStrokeNaturalSize;
   }
-  // At 1/1 the capital H spans cap_pixels rows: its height in units maps to
-  // cap_pixels - 1 steps between its top and bottom row.
-  const int64_t cap_units = std::max(1, f.baseline - f.cap_top);
-  const int64_t steps = cap_pixels(t.font) - 1;
+  // The capital H's height in font units maps to the steps between its top
+  // and bottom row.
+  const int64_t cap_units = std::max(1, f.baseline - f.cap_top) * 10;
+  const int64_t steps = cap_steps_tenths(t.font);
   return {steps * mx, cap_units * dx, steps * my, cap_units * dy};
 }
 

@@ -51,13 +51,14 @@ TEST_F(FontFit, LogMessagesFitTheirLineAndStayApart) {
   outtextxy(0, 100, "gjpqy");
   const Rows line = ink_rows(0, 639);
   EXPECT_EQ(line.top, 100);
-  EXPECT_LT(line.bottom, 100 + 14);
+  EXPECT_LE(line.bottom, 100 + 12);  // a clear row before the next line
 }
 
 // The help page: 17 lines at textheight + 4 in 231 rows, about 60 characters
 // across 380 pixels, the title line in the button caption style.
 TEST_F(FontFit, HelpPageHoldsSeventeenLinesOfSixtyCharacters) {
   style(SMALL_FONT, 1, 1, 1, 1, TOP_TEXT);
+  EXPECT_GE(textheight("H"), 8);  // any lower and e and a look alike
   EXPECT_LE(17 * (textheight("H") + 4), 231);
   EXPECT_LE(textwidth("The reply appears at the foot of the conversation window, so"), 380);
   outtextxy(0, 16 * (textheight("H") + 4), "Qgjpqy|");

@@ -316,9 +316,10 @@ TEST_F(Graphics, StrokedFontsScaleWithUserCharSize) {
     settextstyle(font, HORIZ_DIR, USER_CHAR_SIZE);
     setusercharsize(1, 1, 1, 1);
     const int h1 = textheight("H"), w1 = textwidth("MWMWMWMW");
-    EXPECT_EQ(h1, font == SMALL_FONT ? SMALL_FONT_CAP_PIXELS : TRIPLEX_FONT_CAP_PIXELS);
+    const double cap = font == SMALL_FONT ? SMALL_FONT_CAP_PIXELS : TRIPLEX_FONT_CAP_PIXELS;
+    EXPECT_NEAR(h1, cap, 0.5);
     setusercharsize(2, 1, 3, 1);
-    EXPECT_EQ(textheight("H"), 3 * (h1 - 1) + 1);
+    EXPECT_NEAR(textheight("H"), 3 * (cap - 1) + 1, 0.5);
     EXPECT_NEAR(textwidth("MWMWMWMW"), 2 * w1, 8);
     setusercharsize(1, 2, 1, 2);
     EXPECT_NEAR(textheight("H"), (h1 - 1) / 2.0 + 1, 0.5);
