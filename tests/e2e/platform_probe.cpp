@@ -3,7 +3,8 @@
 // sixteen colours in vertical stripes 40 pixels wide, and then echoes every
 // byte the console delivers ("key N") and every change of the mouse driver's
 // reading ("mouse BUTTONS X Y") on standard output, until it is asked to end
-// ("quit", exit code 0).
+// ("quit", exit code 0). Two keys also change the picture: b draws a yellow
+// square at (300, 200)..(309, 209), p turns palette entry 1 red.
 //
 //   platform_probe [--mouse-every MS] [--border COLOUR] [--hide-pointer]
 //
@@ -76,6 +77,12 @@ int main(int argc, char** argv) {
   while (!platform_quit_requested()) {
     const int c = dos_direct_console_input();
     if (c >= 0) {
+      if (c == 'b') {
+        setfillstyle(SOLID_FILL, 14);
+        bar(300, 200, 309, 209);
+      } else if (c == 'p') {
+        setrgbpalette(1, 63, 0, 0);
+      }
       say("key %d\n", c);
       continue;
     }

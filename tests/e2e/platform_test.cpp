@@ -178,6 +178,41 @@ TEST_F(Probe, ThePointerIsDrawnWhereTheDriverHasIt) {
   EXPECT_EQ(shot.picture_pixel(102, 106), e2e::ega_colour(15));
   EXPECT_EQ(shot.picture_pixel(99, 106), e2e::ega_colour(2)) << "nothing left of the arrow";
   EXPECT_EQ(shot.picture_pixel(130, 130), e2e::ega_colour(3)) << "nothing far from it";
+
+  ASSERT_TRUE(session->move_to(300, 300));
+  ASSERT_TRUE(session->wait_output("mouse 0 300 300\n")) << session->diagnostics();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const e2e::Screenshot moved = session->screenshot();
+  ASSERT_TRUE(moved.ok);
+  EXPECT_EQ(moved.picture_pixel(100, 100), e2e::ega_colour(2)) << "the picture under it is back";
+  EXPECT_EQ(moved.picture_pixel(102, 106), e2e::ega_colour(2));
+  EXPECT_EQ(moved.picture_pixel(302, 306), e2e::ega_colour(15));
+}
+
+TEST_F(Probe, ChangesOfThePictureAndThePaletteAreShown) {
+  open(1600, 1200, {"--hide-pointer"});
+  ASSERT_TRUE(session->key("b"));
+  ASSERT_TRUE(session->wait_output("key 98\n")) << session->diagnostics();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  e2e::Screenshot shot = session->screenshot();
+  ASSERT_TRUE(shot.ok);
+  for (int x : {300, 309}) {
+    for (int y : {200, 209}) EXPECT_EQ(shot.picture_pixel(x, y), e2e::ega_colour(14));
+  }
+  EXPECT_EQ(shot.picture_pixel(299, 200), e2e::ega_colour(7));
+  EXPECT_EQ(shot.picture_pixel(310, 209), e2e::ega_colour(7));
+  EXPECT_EQ(shot.picture_pixel(305, 199), e2e::ega_colour(7));
+  EXPECT_EQ(shot.picture_pixel(305, 210), e2e::ega_colour(7));
+
+  ASSERT_TRUE(session->key("p"));
+  ASSERT_TRUE(session->wait_output("key 112\n")) << session->diagnostics();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  shot = session->screenshot();
+  ASSERT_TRUE(shot.ok);
+  EXPECT_EQ(shot.picture_pixel(60, 0), (e2e::Rgb{255, 0, 0})) << "every pixel of colour 1";
+  EXPECT_EQ(shot.picture_pixel(60, 479), (e2e::Rgb{255, 0, 0}));
+  EXPECT_EQ(shot.picture_pixel(20, 240), e2e::ega_colour(0));
+  EXPECT_EQ(shot.picture_pixel(305, 205), e2e::ega_colour(14));
 }
 
 TEST_F(Probe, AResizedWindowLetterboxesThePictureInTheBorderColour) {
