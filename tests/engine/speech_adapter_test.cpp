@@ -29,7 +29,7 @@ struct AdapterRun {
 // Runs the adapter with one argument and these variables set, standard error
 // kept in a file; killed when it takes longer than a minute.
 AdapterRun run_adapter(const std::string& phrase, const std::vector<std::string>& env,
-                const std::string& error_file) {
+                       const std::string& error_file) {
   AdapterRun result;
   const pid_t child = fork();
   if (child == 0) {
@@ -89,7 +89,7 @@ TEST_F(Adapter, SpeaksThePhraseWithEspeak) {
   // A phrase that would be options, quoting or redirection to a careless
   // command line is still just words to speak.
   const AdapterRun run = run_adapter("-x H.I. .T.H.E.R.E. it's \"a/b\" \\ | >out",
-                              {"KESTRIM_SPEECH_WAV=" + wav}, dir.file("errors"));
+                                     {"KESTRIM_SPEECH_WAV=" + wav}, dir.file("errors"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
   EXPECT_GT(rms_amplitude(wav), 0.0) << "the speech is not silent";
@@ -100,8 +100,8 @@ TEST_F(Adapter, SpeaksThePhraseWithEspeak) {
 // nothing, says nothing and ends at once, so KESTRIM goes on.
 TEST_F(Adapter, EndsQuietlyWhereItCannotSpeak) {
   const std::string wav = dir.file("said.wav");
-  const AdapterRun no_engine = run_adapter("Hello.", {"PATH=" + dir.path, "KESTRIM_SPEECH_WAV=" + wav},
-                                    dir.file("errors"));
+  const AdapterRun no_engine =
+      run_adapter("Hello.", {"PATH=" + dir.path, "KESTRIM_SPEECH_WAV=" + wav}, dir.file("errors"));
   EXPECT_EQ(no_engine.status, 0);
   EXPECT_EQ(no_engine.errors, "");
   EXPECT_FALSE(dir.exists("said.wav"));

@@ -17,15 +17,17 @@
 class SpeechRecorder {
  public:
   // Makes dir/bin/read and dir/said; dir must exist.
-  explicit SpeechRecorder(const std::string& dir)
-      : bin_(dir + "/bin"), records_(dir + "/said") {
+  explicit SpeechRecorder(const std::string& dir) : bin_(dir + "/bin"), records_(dir + "/said") {
     std::filesystem::create_directories(bin_);
     std::filesystem::create_directories(records_);
     const std::string script = bin_ + "/read";
     std::ofstream out(script, std::ios::trunc);
     out << "#!/bin/sh\n"
-           "n=$(ls '" << records_ << "' | wc -l)\n"
-           "printf '%s' \"$1\" > '" << records_ << "'/$(printf '%04d' \"$n\").$#\n";
+           "n=$(ls '"
+        << records_
+        << "' | wc -l)\n"
+           "printf '%s' \"$1\" > '"
+        << records_ << "'/$(printf '%04d' \"$n\").$#\n";
     out.close();
     chmod(script.c_str(), 0755);
     const char* path = std::getenv("PATH");

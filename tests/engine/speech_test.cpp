@@ -1,4 +1,6 @@
 // Speech: what reaches the command `read`, when, and in what form.
+#include "engine/speech.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/speech.h"
 #include "engine/speech_recorder.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"

@@ -6,6 +6,8 @@
 // the machine gives up (ScriptExhausted) once a set amount of waiting has
 // passed. A test stops the welcome at a chosen moment of the twinkling that
 // way and looks at the screen as it stood then.
+#include "shell/welcome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,7 +20,6 @@
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "shell/shell.h"
-#include "shell/welcome.h"
 #include "support/test_env.h"
 #include "ui/main_screen.h"
 #include "ui/text_output.h"
@@ -30,7 +31,8 @@ namespace {
 constexpr int CONVERSATION = 1;
 constexpr int SPEAKER = 10;
 
-const char* const kGreeting = "\rWELCOME TO VELUNDRA!\r\r   TALK WITH KESTRIM.\r\r   WISH YOU GOOD LUCK!\r";
+const char* const kGreeting =
+    "\rWELCOME TO VELUNDRA!\r\r   TALK WITH KESTRIM.\r\r   WISH YOU GOOD LUCK!\r";
 
 // The main screen as start-up leaves it, speaker off, on a fresh machine.
 void fresh_screen() {
@@ -213,7 +215,8 @@ TEST_F(Welcome, SparklePaintsTheStarAndItsDiagonalsSparingTheGuard) {
   EXPECT_EQ(headless::pixel(100, 100), 15) << "the star itself is the caller's to guard";
   EXPECT_EQ(headless::pixel(101, 99), 9);
   EXPECT_EQ(headless::pixel(100, 99), 9) << "not a diagonal";
-  for (auto [x, y] : {std::pair{99, 99}, {99, 101}, {101, 101}}) EXPECT_EQ(headless::pixel(x, y), 15);
+  for (auto [x, y] : {std::pair{99, 99}, {99, 101}, {101, 101}})
+    EXPECT_EQ(headless::pixel(x, y), 15);
 }
 
 // A key ends the twinkling once the star being drawn has had its wait, and
