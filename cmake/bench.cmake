@@ -1,0 +1,21 @@
+# Benchmarks (Google Benchmark): build/bench/kestrim_bench, and
+# build/bench/kestrim_bench_ratios that prints only the headline ratios
+# (`make bench`). Benchmarks are not tests; one CTest entry runs them very
+# briefly so that they keep building and running.
+find_package(benchmark REQUIRED)
+
+file(GLOB KESTRIM_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/bench/*.cpp)
+add_executable(kestrim_bench ${KESTRIM_BENCH_SOURCES})
+target_include_directories(kestrim_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/bench)
+target_compile_options(kestrim_bench PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_bench PRIVATE kestrim_headless kestrim_sdl benchmark::benchmark)
+set_target_properties(kestrim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench/kestrim_bench_ratios
+  CONTENT "#!/bin/sh\nexec \"$<TARGET_FILE:kestrim_bench>\" --ratios \"$@\"\n"
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+
+add_test(NAME bench.runs COMMAND kestrim_bench --ratios --benchmark_min_time=0.001)
+set_tests_properties(bench.runs PROPERTIES LABELS bench TIMEOUT 120
+  PASS_REGULAR_EXPRESSION "ratio framebuffer_draw [0-9.]+\nratio present_frame [0-9.]+")

@@ -1,0 +1,36 @@
+// Headline figures. Each pairs a measured benchmark with a bare baseline that
+// does the same amount of plain work (writing or copying the same bytes); the
+// runner reports the measured speed as a fraction of the baseline's, measured
+// in the same run, so the figure means the same on any machine:
+//
+//   ratio NAME VALUE     VALUE = baseline time / measured time
+//
+// A piece adds its own with
+//
+//   KESTRIM_HEADLINE(my_name, measured_function, baseline_function);
+//
+// where both functions take a benchmark::State&. Both also run as ordinary
+// benchmarks named my_name/measured and my_name/baseline.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace bench {
+
+using BenchFunction = void (*)(benchmark::State&);
+
+struct Headline {
+  const char* name;
+  BenchFunction measured;
+  BenchFunction baseline;
+};
+
+bool register_headline(const char* name, BenchFunction measured, BenchFunction baseline);
+const std::vector<Headline>& headlines();
+
+}  // namespace bench
+
+#define KESTRIM_HEADLINE(name, measured, baseline)             \
+  [[maybe_unused]] static const bool kestrim_headline_##name = \
+      ::bench::register_headline(#name, measured, baseline)
