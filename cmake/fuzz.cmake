@@ -15,3 +15,17 @@ else()
   message(STATUS "fuzz_dictionary needs clang; not built")
 endif()
 # ---- end of the dictionary's block --------------------------------------------
+
+# ---- Help: the help.hlp index and topic reader ---------------------------------
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_executable(fuzz_help_file
+    ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_help_file.cpp
+    ${PROJECT_SOURCE_DIR}/src/help/help_file.cpp)
+  target_compile_options(fuzz_help_file PRIVATE ${KESTRIM_WARNINGS}
+    -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(fuzz_help_file PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_help_file PRIVATE kestrim_headless)
+else()
+  message(STATUS "fuzz_help_file needs clang; not built")
+endif()
+# ---- end of the help block ------------------------------------------------------
