@@ -416,6 +416,24 @@ bool Session::click(int x, int y, int button) {
              .exit_code == 0;
 }
 
+bool Session::pointer_position(int* x, int* y) {
+  const RunResult r = xdotool({"getmouselocation", "--shell"});
+  int px = -1, py = -1;
+  std::stringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("X=", 0) == 0) px = std::atoi(line.c_str() + 2);
+    if (line.rfind("Y=", 0) == 0) py = std::atoi(line.c_str() + 2);
+  }
+  const Geometry g = geometry();
+  const Picture p = picture_in(g);
+  const double sx = (px - g.x - p.x) / p.scale, sy = (py - g.y - p.y) / p.scale;
+  if (r.exit_code != 0 || sx < 0 || sy < 0 || sx >= 640 || sy >= 480) return false;
+  *x = static_cast<int>(sx);
+  *y = static_cast<int>(sy);
+  return true;
+}
+
 bool Session::mouse_down(int button) {
   return xdotool({"mousedown", std::to_string(button)}).exit_code == 0;
 }

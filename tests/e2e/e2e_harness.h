@@ -155,6 +155,9 @@ class Session {
   bool click(int x, int y, int button = 1);
   bool mouse_down(int button = 1);
   bool mouse_up(int button = 1);
+  // The screen pixel under the real pointer; false when it is not over the
+  // picture.
+  bool pointer_position(int* x, int* y);
   // The window point (window coordinates) for a screen pixel.
   void picture_to_window(int x, int y, int* wx, int* wy);
   bool resize_window(int w, int h);

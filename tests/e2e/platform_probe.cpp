@@ -3,8 +3,9 @@
 // sixteen colours in vertical stripes 40 pixels wide, and then echoes every
 // byte the console delivers ("key N") and every change of the mouse driver's
 // reading ("mouse BUTTONS X Y") on standard output, until it is asked to end
-// ("quit", exit code 0). Two keys also change the picture: b draws a yellow
-// square at (300, 200)..(309, 209), p turns palette entry 1 red.
+// ("quit", exit code 0). Some keys also do something: b draws a yellow square
+// at (300, 200)..(309, 209), p turns palette entry 1 red, r confines the
+// pointer to (100, 50)..(199, 149), t sounds 1000 Hz for 300 ms.
 //
 //   platform_probe [--mouse-every MS] [--border COLOUR] [--hide-pointer]
 //
@@ -17,8 +18,10 @@
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
+#include "platform/dos_clock.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
+#include "platform/speaker.h"
 #include "platform/video_bios.h"
 
 namespace {
@@ -82,6 +85,13 @@ int main(int argc, char** argv) {
         bar(300, 200, 309, 209);
       } else if (c == 'p') {
         setrgbpalette(1, 63, 0, 0);
+      } else if (c == 'r') {
+        mouse_driver_hrange(100, 199);
+        mouse_driver_vrange(50, 149);
+      } else if (c == 't') {
+        sound(1000);
+        delay(300);
+        nosound();
       }
       say("key %d\n", c);
       continue;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +121,11 @@ TEST_F(Probe, KeysArriveAsTheConsoleCodes) {
       {"Insert", {0, 0x52}},
       {"Delete", {0, 0x53}},
       {"ctrl+Home", {0, 0x77}},
+      {"KP_Up", {0, 0x48}},
+      {"KP_Home", {0, 0x47}},
+      {"KP_Delete", {0, 0x53}},
+      {"alt+x", {}},
+      {"F11", {}},
   };
   std::vector<std::string> keysyms;
   std::string expected;
@@ -163,6 +171,22 @@ TEST_F(Probe, ButtonHeldStaysDownUntilReleased) {
   ASSERT_TRUE(session->wait_output("mouse 1 310 210\n")) << "dragging keeps the button down";
   ASSERT_TRUE(session->mouse_up());
   EXPECT_TRUE(session->wait_output("mouse 0 310 210\n")) << session->diagnostics();
+}
+
+TEST_F(Probe, ARangeConfinesTheReportedAndTheRealPointer) {
+  open(1024, 768);
+  ASSERT_TRUE(session->move_to(600, 400));
+  ASSERT_TRUE(session->wait_output("mouse 0 600 400\n")) << session->diagnostics();
+  ASSERT_TRUE(session->key("r"));
+  EXPECT_TRUE(session->wait_output("mouse 0 199 149\n")) << session->diagnostics();
+  int x = -1, y = -1;
+  ASSERT_TRUE(session->pointer_position(&x, &y));
+  EXPECT_EQ(x, 199) << "the real pointer was moved into the range";
+  EXPECT_EQ(y, 149);
+  ASSERT_TRUE(session->click(20, 300));
+  EXPECT_TRUE(session->wait_output("mouse 1 100 149\n")) << session->diagnostics();
+  ASSERT_TRUE(session->move_to(150, 60));
+  EXPECT_TRUE(session->wait_output("mouse 0 150 60\n")) << session->diagnostics();
 }
 
 TEST_F(Probe, ThePointerIsDrawnWhereTheDriverHasIt) {
@@ -213,6 +237,40 @@ TEST_F(Probe, ChangesOfThePictureAndThePaletteAreShown) {
   EXPECT_EQ(shot.picture_pixel(60, 479), (e2e::Rgb{255, 0, 0}));
   EXPECT_EQ(shot.picture_pixel(20, 240), e2e::ega_colour(0));
   EXPECT_EQ(shot.picture_pixel(305, 205), e2e::ega_colour(14));
+}
+
+// SDL's disk driver writes what the sound device would play into a file:
+// 16-bit samples at the rate the device was opened with.
+TEST_F(Probe, TheSpeakerPlaysASquareWaveForTheWholeTone) {
+  e2e::TempDir sound_dir;
+  const std::string raw = sound_dir.file("speaker.raw");
+  session = std::make_unique<e2e::Session>(1024, 768);
+  ASSERT_TRUE(session->server_ok());
+  ASSERT_TRUE(session->start(e2e::probe_path(), {}, "",
+                             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}}));
+  ASSERT_TRUE(session->find_window()) << session->diagnostics();
+  ASSERT_TRUE(session->wait_output("ready\n")) << session->diagnostics();
+  ASSERT_TRUE(session->key("t"));
+  ASSERT_TRUE(session->wait_output("key 116\n")) << session->diagnostics();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string bytes = e2e::read_file(raw);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  size_t first = samples.size(), last = 0;
+  int crossings = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] == 0) continue;
+    first = std::min(first, i);
+    last = i;
+  }
+  ASSERT_LT(first, last) << "the tone was played, " << samples.size() << " samples";
+  for (size_t i = first + 1; i <= last; ++i) crossings += (samples[i] > 0) != (samples[i - 1] > 0);
+  const double seconds = static_cast<double>(last - first + 1) / 44100;
+  EXPECT_NEAR(seconds, 0.3, 0.06) << "as long as the delay between sound and nosound";
+  EXPECT_NEAR(crossings / 2.0 / seconds, 1000, 30) << "hertz";
+  for (size_t i = first; i <= last; ++i) {
+    ASSERT_EQ(std::abs(samples[i]), std::abs(samples[first])) << "a square wave";
+  }
 }
 
 TEST_F(Probe, AResizedWindowLetterboxesThePictureInTheBorderColour) {
