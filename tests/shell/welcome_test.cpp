@@ -121,15 +121,18 @@ TEST_F(Welcome, TheFirstStarsComeOutAndTheFifthFlashesAndGoesOut) {
     const char* moment;
     uint8_t colours[5];
     uint8_t fifth_diagonals;
+    uint64_t shown;  // pictures presented: every change the twinkling makes is seen
   } moments[] = {
-      {100, "first star of the second pass", {7, 0, 0, 0, 7}, 0},
-      {2835, "white flash of the fifth", {7, 7, 7, 7, 15}, 15},
-      {3200, "after the fifth", {7, 7, 7, 7, 0}, 0},
+      {100, "first star of the second pass", {7, 0, 0, 0, 7}, 0, 1},
+      {2835, "white flash of the fifth", {7, 7, 7, 7, 15}, 15, 5},
+      {3200, "after the fifth", {7, 7, 7, 7, 0}, 0, 6},
   };
   for (const auto& m : moments) {
     SCOPED_TRACE(m.moment);
     fresh_screen();
+    const uint64_t shown_before = headless::present_count();
     stop_welcome_after(m.waited_ms);
+    EXPECT_EQ(headless::present_count() - shown_before, m.shown);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(star(at[i][0], at[i][1]), m.colours[i]) << "star " << i;
     const int x = at[4][0], y = at[4][1];
     for (auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
