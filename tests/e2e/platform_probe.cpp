@@ -5,7 +5,9 @@
 // reading ("mouse BUTTONS X Y") on standard output, until it is asked to end
 // ("quit", exit code 0). Some keys also do something: b draws a yellow square
 // at (300, 200)..(309, 209), p turns palette entry 1 red, r confines the
-// pointer to (100, 50)..(199, 149), t sounds 1000 Hz for 300 ms.
+// pointer to (100, 50)..(199, 149), t sounds 1000 Hz for 300 ms, f fades
+// palette entry 2 in sixteen writes and reports how long that took
+// ("fade MS").
 //
 //   platform_probe [--mouse-every MS] [--border COLOUR] [--hide-pointer]
 //
@@ -88,6 +90,10 @@ int main(int argc, char** argv) {
       } else if (c == 'r') {
         mouse_driver_hrange(100, 199);
         mouse_driver_vrange(50, 149);
+      } else if (c == 'f') {
+        const uint64_t start_fade = platform_backend().now_ms();
+        for (int v = 63; v > 0; v -= 4) setrgbpalette(2, 0, v, 0);
+        say("fade %d\n", static_cast<int>(platform_backend().now_ms() - start_fade));
       } else if (c == 't') {
         sound(1000);
         delay(300);

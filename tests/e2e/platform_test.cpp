@@ -273,6 +273,21 @@ TEST_F(Probe, TheSpeakerPlaysASquareWaveForTheWholeTone) {
   }
 }
 
+TEST_F(Probe, EachStepOfAPaletteFadeIsShownOnItsOwnRefresh) {
+  open(1024, 768, {"--hide-pointer"});
+  ASSERT_TRUE(session->key("f"));
+  ASSERT_TRUE(session->wait_output("key 102\n")) << session->diagnostics();
+  const std::vector<std::string> lines = session->output_lines("fade ");
+  ASSERT_EQ(lines.size(), 1u);
+  const int ms = std::atoi(lines[0].c_str() + 5);
+  EXPECT_GE(ms, 15 * 10) << "sixteen writes, one a display refresh";
+  EXPECT_LT(ms, 2000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const e2e::Screenshot shot = session->screenshot();
+  ASSERT_TRUE(shot.ok);
+  EXPECT_EQ(shot.picture_pixel(100, 240), (e2e::Rgb{0, 12, 0})) << "the last step stays";
+}
+
 TEST_F(Probe, AResizedWindowLetterboxesThePictureInTheBorderColour) {
   open(1280, 1024, {"--border", "4", "--hide-pointer"});
   ASSERT_TRUE(session->resize_window(1000, 600));

@@ -35,6 +35,8 @@ bool video_failed = false;
 bool start_video() {
   if (video_ready) return true;
   if (video_failed) return false;
+  // A program that waits for questions should not keep the screen awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     video_failed = true;
     return false;
@@ -147,8 +149,14 @@ void sdl_pump() {
   sdl_audio_idle();
 }
 
+void sdl_sleep_ms(unsigned ms);
+
 void sdl_present() {
   if (!video_ready) return;
+  // A palette write is a step of a fade: it waits for its own display refresh,
+  // so that sixteen writes in a row are seen one after the other.
+  const int due = sdl_window_ms_until_due();
+  if (due > 0 && sdl_window_palette_changed()) sdl_sleep_ms(static_cast<unsigned>(due));
   sdl_window_present_if_due();
 }
 

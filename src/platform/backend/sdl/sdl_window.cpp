@@ -254,6 +254,8 @@ void sdl_window_close() {
 
 bool sdl_window_is_open() { return win.window != nullptr; }
 
+bool sdl_window_palette_changed() { return win.window && palette_changed(framebuffer()); }
+
 int sdl_window_ms_until_due() {
   if (!win.window || !picture_changed()) return -1;
   const uint64_t now = now_ms();
