@@ -95,7 +95,7 @@ void welcome() {
   }
 
   system_message("");
-  clear_window(win_table[CONVERSATION_WINDOW]);
+  clear_window(window);
   introduce("My name is KESTRIM", "My name is  kestrim");
   introduce("I want to talk with You", "i want to  talk with  you");
   introduce("Input Your questions", "input  your  questions");
