@@ -20,5 +20,10 @@ function(kestrim_wire_help_tests)
       KESTRIM_HELP_SOURCE="${KESTRIM_HELP_SOURCE}")
     add_dependencies(test_help helpc)
   endif()
+  # The real-window test compares the dialog with the headless golden screens.
+  if(TARGET test_e2e)
+    target_compile_definitions(test_e2e PRIVATE
+      KESTRIM_HELP_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden")
+  endif()
 endfunction()
 cmake_language(DEFER CALL kestrim_wire_help_tests)

@@ -1,0 +1,144 @@
+// The help viewer in the real program: F1 opens it over the main screen on
+// the main-screen page with its first reference lit, a reference to a page
+// nobody wrote appends that page to help.hlp, and X puts the main screen back.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_harness.h"
+
+namespace {
+
+// The screen under the panel: its frame and drop shadow included.
+constexpr int PANEL_X = 115, PANEL_Y = 87, PANEL_W = 414, PANEL_H = 312;
+
+bool eventually(const std::function<bool()>& test, int timeout_ms = 15000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (test()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return test();
+}
+
+// The clock's digits: the time box's text cells, partly under the panel.
+bool clock_digit(int x, int y) { return x >= 488 && x < 552 && y >= 304 && y < 320; }
+
+// The server draws the pointer into the screenshot. The test keeps it out
+// of the panel; while the dialog is open it is held at the panel's lower
+// right corner (523, 391), where it stays after the dialog.
+bool pointer(int x, int y) { return x >= 521 && y >= 389; }
+
+std::vector<e2e::Rgb> panel_area(e2e::Session& s, bool skip_clock) {
+  const e2e::Screenshot shot = s.screenshot();
+  std::vector<e2e::Rgb> px;
+  if (!shot.ok) return px;
+  for (int y = PANEL_Y; y < PANEL_Y + PANEL_H; ++y)
+    for (int x = PANEL_X; x < PANEL_X + PANEL_W; ++x)
+      px.push_back((skip_clock && clock_digit(x, y)) || pointer(x, y) ? e2e::Rgb{}
+                                                                      : shot.picture_pixel(x, y));
+  return px;
+}
+
+// The area once two screenshots a moment apart agree.
+std::vector<e2e::Rgb> settled_panel_area(e2e::Session& s) {
+  std::vector<e2e::Rgb> last;
+  eventually([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::vector<e2e::Rgb> now = panel_area(s, true);
+    const bool settled = !now.empty() && now == last;
+    last = now;
+    return settled;
+  });
+  return last;
+}
+
+// The dialog as the headless machine draws it (tests/golden).
+std::vector<e2e::Rgb> golden(const std::string& name) {
+  std::vector<e2e::Rgb> px;
+  SDL_Surface* loaded = IMG_Load((std::string(KESTRIM_HELP_GOLDEN_DIR) + "/" + name).c_str());
+  if (!loaded) return px;
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgb) return px;
+  for (int y = 0; y < rgb->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch;
+    for (int x = 0; x < rgb->w; ++x)
+      px.push_back(pointer(PANEL_X + x, PANEL_Y + y)
+                       ? e2e::Rgb{}
+                       : e2e::Rgb{row[3 * x], row[3 * x + 1], row[3 * x + 2]});
+  }
+  SDL_FreeSurface(rgb);
+  return px;
+}
+
+struct HelpViewer : ::testing::Test {
+  e2e::RunDir dir;
+  e2e::Session session;
+  void SetUp() override {
+    const std::string missing = e2e::missing_tools();
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+    ASSERT_TRUE(session.server_ok());
+  }
+  // Starts the program and ends its welcome with a digit, which no question takes.
+  void start() {
+    ASSERT_TRUE(session.start(e2e::kestrim_path(), {}, dir.path)) << session.diagnostics();
+    ASSERT_TRUE(session.find_window()) << session.diagnostics();
+    ASSERT_TRUE(session.type("1"));
+  }
+  void end() {
+    ASSERT_TRUE(session.key("F7"));
+    int code = -1;
+    EXPECT_TRUE(session.wait_exit(15000, &code)) << session.diagnostics();
+    EXPECT_EQ(code, 1);
+  }
+};
+
+TEST_F(HelpViewer, F1ShowsTheMainPageAndXPutsTheScreenBack) {
+  start();
+  ASSERT_TRUE(session.move_to(600, 450));
+  const std::vector<e2e::Rgb> before = settled_panel_area(session);
+  ASSERT_FALSE(before.empty()) << session.diagnostics();
+
+  ASSERT_TRUE(session.key("F1"));
+  const std::vector<e2e::Rgb> page = golden("help_dialog_main.png");
+  ASSERT_EQ(page.size(), before.size());
+  EXPECT_TRUE(eventually([&] { return panel_area(session, false) == page; }))
+      << "the main-screen page with its first reference lit";
+  EXPECT_TRUE(e2e::file_exists(dir.file("$.TMP")));
+
+  ASSERT_TRUE(session.key("x"));
+  EXPECT_TRUE(eventually([&] { return panel_area(session, true) == before; }))
+      << "the screen under the panel as before";
+  for (const char* name : {"$.TMP", "$$.TMP", "$$$.TMP", "$$$$.TMP"})
+    EXPECT_FALSE(e2e::file_exists(dir.file(name))) << name;
+  end();
+}
+
+TEST_F(HelpViewer, ReferenceToAnUnwrittenPageAppendsIt) {
+  std::string main_page =
+      "@C\r\nMain\r\n\xF8"
+      "abc\r\n";
+  for (int i = 2; i < 17; ++i) main_page += "\r\n";
+  e2e::write_file(dir.file("help.hlp"), main_page);
+  start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  ASSERT_TRUE(session.key("F1"));
+  ASSERT_TRUE(session.key("Return"));
+  std::string blank = "@CA\r\n";
+  for (int i = 0; i < 17; ++i) blank += "\r\n";
+  EXPECT_TRUE(eventually([&] { return e2e::read_file(dir.file("help.hlp")) == main_page + blank; }))
+      << session.diagnostics();
+  ASSERT_TRUE(session.key("X"));
+  EXPECT_TRUE(eventually([&] { return !e2e::file_exists(dir.file("$.TMP")); }));
+  end();
+}
+
+}  // namespace
