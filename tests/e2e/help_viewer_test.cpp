@@ -141,4 +141,32 @@ TEST_F(HelpViewer, ReferenceToAnUnwrittenPageAppendsIt) {
   end();
 }
 
+TEST_F(HelpViewer, OpenHelpCostsAlmostNoProcessorTime) {
+  start();
+  ASSERT_TRUE(session.move_to(600, 450));
+  settled_panel_area(session);
+  ASSERT_TRUE(session.key("F1"));
+  ASSERT_TRUE(eventually([&] { return e2e::file_exists(dir.file("$$$$.TMP")); }));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double before = session.cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  const double used = session.cpu_seconds() - before;
+  EXPECT_LT(used, 0.08) << "under 2% of a core over four seconds";
+  ASSERT_TRUE(session.key("x"));
+  end();
+}
+
+TEST_F(HelpViewer, ClosingTheWindowWhileHelpIsOpenSavesAndLeavesNoStashFiles) {
+  start();
+  ASSERT_TRUE(session.key("F1"));
+  ASSERT_TRUE(eventually([&] { return e2e::file_exists(dir.file("$$$$.TMP")); }));
+  ASSERT_TRUE(session.close_window());
+  int code = -1;
+  EXPECT_TRUE(session.wait_exit(15000, &code)) << session.diagnostics();
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(e2e::read_file(dir.file("KESTRIM.m0")).size(), 32775u) << "saved on the way out";
+  for (const char* name : {"$.TMP", "$$.TMP", "$$$.TMP", "$$$$.TMP"})
+    EXPECT_FALSE(e2e::file_exists(dir.file(name))) << name;
+}
+
 }  // namespace
