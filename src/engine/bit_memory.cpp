@@ -4,15 +4,16 @@
 #include "input/keyboard.h"
 #include "ui/window_render.h"
 
-namespace {
-constexpr int16_t SLEEP_BUTTON = 12;
-}
-
 uint16_t bit_memory[16384]{};
 int32_t memory_cursor = 1;
 int16_t last_bit = 0;
 
-int16_t memory_step(int16_t x) {
+namespace {
+
+constexpr int16_t SLEEP_BUTTON = 12;
+
+// One step of the walk, kept inline so that a feed costs no second call.
+inline int16_t walk_step(int16_t x) {
   // The step after the eighteenth from the root is taken at the root again.
   if (memory_cursor >= MEMORY_CELLS) memory_cursor = 1;
   const uint16_t in = x ? 1 : 0;
@@ -25,9 +26,13 @@ int16_t memory_step(int16_t x) {
   return out;
 }
 
+}  // namespace
+
+int16_t memory_step(int16_t x) { return walk_step(x); }
+
 int16_t memory_op(int16_t bit, int16_t mode) {
   if (mode >= 0) {
-    const int16_t out = memory_step(static_cast<int16_t>((bit ? 1 : 0) ^ last_bit));
+    const int16_t out = walk_step(static_cast<int16_t>((bit ? 1 : 0) ^ last_bit));
     last_bit = out;
     return out;
   }
