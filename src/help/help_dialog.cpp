@@ -3,6 +3,7 @@
 // of a page leads to the page whose path is this one's followed by "A" + n.
 #include "help/help_dialog.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/key_codes.h"
@@ -44,8 +45,12 @@ char general_return_path[PATH_SIZE];
 int16_t selected_hotspot = FIRST_HOTSPOT;
 
 void copy_path(char* dst, const char* src) {
-  std::strncpy(dst, src, PATH_SIZE - 1);
-  dst[PATH_SIZE - 1] = '\0';
+  size_t n = 0;
+  while (src[n] != '\0' && n < PATH_SIZE - 1) {  // 19 characters and the NUL
+    dst[n] = src[n];
+    ++n;
+  }
+  dst[n] = '\0';
 }
 
 WindowRec help_button(int16_t x, int16_t width, const char* caption, const char* label,
@@ -58,8 +63,8 @@ WindowRec help_button(int16_t x, int16_t width, const char* caption, const char*
   b.fill_color = 8;
   b.kind = KIND_BUTTON;
   b.text_style = 4;
-  std::strncpy(b.caption, caption, sizeof b.caption - 1);
-  std::strncpy(b.hotkey_label, label, sizeof b.hotkey_label - 1);
+  std::snprintf(b.caption, sizeof b.caption, "%s", caption);
+  std::snprintf(b.hotkey_label, sizeof b.hotkey_label, "%s", label);
   b.key_code = key;
   b.text_x = text_x;
   return b;
