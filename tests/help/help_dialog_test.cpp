@@ -14,6 +14,7 @@
 #include "help/help_file.h"
 #include "help_fixture.h"
 #include "input/keyboard.h"
+#include "input/line_input.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
@@ -336,5 +337,31 @@ TEST_F(ShippedHelpDialog, GeneralPage) {
   ASSERT_EQ(run_piece([&] { help_dialog(path); }), kPieceScriptExhausted);
   EXPECT_TRUE(matches_golden_rect("help_dialog_general", 115, 87, 414, 312));
 }
+
+// The main screen's HELP command: F1 or a click on the HELP button while a
+// line is typed opens the viewer on the main-screen page.
+class MainScreenHelp : public HelpScreenTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MainScreenHelp, OpensTheMainPageAndGoesOnWaitingAfterX) {
+  const std::string how = GetParam();
+  if (how == "F1") {
+    send({F1});
+  } else {
+    settle();
+    headless::click(win_table[3].x + 5, win_table[3].y + 5);
+  }
+  send({'X', 'a'});
+  uint16_t key = 0;
+  uint8_t c = 0;
+  ASSERT_EQ(run_piece([&] { c = wait_key(&key); }), kPieceReturned);
+  EXPECT_EQ(c, 'a');
+  EXPECT_STREQ(help_lines[0], "\xF9The main screen");
+  EXPECT_EQ(help_open, 0);
+  EXPECT_EQ(win_table[3].state, 0) << "HELP is released";
+  EXPECT_FALSE(dir.exists("$.TMP"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MainScreenHelp, ::testing::Values("F1", "HelpButton"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
