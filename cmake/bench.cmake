@@ -17,5 +17,4 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench/kestrim_bench_ratios
     WORLD_READ WORLD_EXECUTE)
 
 add_test(NAME bench.runs COMMAND kestrim_bench --ratios --benchmark_min_time=0.001)
-set_tests_properties(bench.runs PROPERTIES LABELS bench TIMEOUT 120
-  PASS_REGULAR_EXPRESSION "ratio framebuffer_draw [0-9.]+\nratio present_frame [0-9.]+")
+set_tests_properties(bench.runs PROPERTIES LABELS bench TIMEOUT 120)

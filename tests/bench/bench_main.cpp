@@ -55,11 +55,13 @@ class Collector : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   bool ratios_only = false;
+  bool filtered = false;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--ratios")) {
       ratios_only = true;
     } else {
+      filtered = filtered || !std::strncmp(argv[i], "--benchmark_filter", 18);
       argv[kept++] = argv[i];
     }
   }
@@ -70,13 +72,18 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
 
+  // A headline without both figures (its benchmark failed) fails the run,
+  // unless a filter left it out.
   int missing = 0;
   for (const bench::Headline& h : bench::headlines()) {
     const auto measured = collector.times().find(std::string(h.name) + "/measured");
     const auto baseline = collector.times().find(std::string(h.name) + "/baseline");
-    if (measured == collector.times().end() || baseline == collector.times().end()) continue;
-    if (measured->second <= 0) {
-      ++missing;
+    if (measured == collector.times().end() || baseline == collector.times().end() ||
+        measured->second <= 0) {
+      if (!filtered) {
+        std::fprintf(stderr, "no figures for %s\n", h.name);
+        ++missing;
+      }
       continue;
     }
     std::printf("ratio %s %.4f\n", h.name, baseline->second / measured->second);

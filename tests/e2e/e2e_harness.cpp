@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -195,8 +196,15 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+  if (path.empty()) return;
+  // KESTRIM_E2E_KEEP=1 keeps screenshots, output and run directories for review.
+  const char* keep = std::getenv("KESTRIM_E2E_KEEP");
+  if (keep && *keep && std::strcmp(keep, "0") != 0) {
+    std::fprintf(stderr, "kept %s\n", path.c_str());
+    return;
+  }
   std::error_code ignored;
-  if (!path.empty()) fs::remove_all(path, ignored);
+  fs::remove_all(path, ignored);
 }
 
 RunDir::RunDir() {

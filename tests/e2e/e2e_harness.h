@@ -38,7 +38,8 @@ struct RunResult {
 RunResult run(const std::vector<std::string>& argv, const Env& env = {}, int timeout_ms = 10000);
 
 // A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// everything in it when the object goes (kept when KESTRIM_E2E_KEEP=1, for a
+// look at the screenshots and output of a failed test).
 struct TempDir {
   TempDir();
   ~TempDir();
