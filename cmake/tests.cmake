@@ -12,7 +12,7 @@ target_compile_options(kestrim_test_support PRIVATE ${KESTRIM_WARNINGS})
 
 # One test program per subsystem; every test runs in a process of its own,
 # so the program's global tables start as the program starts.
-foreach(suite common platform shell engine input ui dict help scenario)
+foreach(suite common platform shell engine input ui dict help scenario faults soak)
   file(GLOB suite_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${suite}/*.cpp)
   if(suite_sources)
     add_executable(test_${suite} ${suite_sources})
