@@ -102,6 +102,9 @@ void draw_arrow(SDL_Surface* surface) {
 }
 
 void render() {
+  // Counted as shown even when the window has no pixels to give this time,
+  // so a waiting change is tried again at the next refresh, not in a spin.
+  win.last_present_ms = now_ms();
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   ++win.talks;
   if (!surface || surface->format->BytesPerPixel != 4) return;
@@ -163,7 +166,6 @@ void render() {
   win.shown_border = fb.border;
   win.shown_revision = fb.revision;
   win.redraw_all = false;
-  win.last_present_ms = now_ms();
 }
 
 void pointer_moved_to(int wx, int wy) {
