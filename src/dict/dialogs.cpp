@@ -14,9 +14,6 @@ char look_word[8]{};
 
 namespace {
 
-constexpr int16_t SLOT_LOOK_BUTTON = 8;
-constexpr int16_t SLOT_LOOK_WORD = 7;
-constexpr int16_t SLOT_HELP_LINE = 9;
 constexpr size_t WORD_LIMIT = 6;
 constexpr size_t TRANSLATION_LIMIT = 73;
 

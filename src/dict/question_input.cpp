@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int16_t WORD_BUTTON_SLOT = 4;
-constexpr int16_t INPUT_WINDOW = 6;
 
 // Keeps the question within what the reply generator can take.
 void cut_question(char* question) {
@@ -20,7 +18,7 @@ void cut_question(char* question) {
 }
 
 void insert_look_word(char* question) {
-  set_button_state(WORD_BUTTON_SLOT, 1);
+  set_button_state(SLOT_WORD_BUTTON, 1);
   trim_right(question);
   size_t length = std::strlen(question);
   // The look word goes in only as far as the question's limit allows.
@@ -29,7 +27,7 @@ void insert_look_word(char* question) {
     question[length++] = look_word[i];
   }
   question[length] = '\0';
-  set_button_state(WORD_BUTTON_SLOT, 0);
+  set_button_state(SLOT_WORD_BUTTON, 0);
 }
 
 }  // namespace
@@ -40,7 +38,7 @@ uint8_t question_input(char* question) {
     // here before the next one draws, so it is never shown.
     cut_question(question);
     uint16_t key = 0;
-    uint8_t c = line_input_step(question, &key, INPUT_WINDOW);
+    uint8_t c = line_input_step(question, &key, SLOT_INPUT);
     if (c == KEY_ENTER) {
       trim_right(question);
       if (question[0] != '\0') return KEY_ENTER;

@@ -10,8 +10,6 @@ int16_t last_bit = 0;
 
 namespace {
 
-constexpr int16_t SLEEP_BUTTON = 12;
-
 // One step of the walk, kept inline so that a feed costs no second call.
 inline int16_t walk_step(int16_t x) {
   // The step after the eighteenth from the root is taken at the root again.
@@ -42,8 +40,8 @@ int16_t memory_op(int16_t bit, int16_t mode) {
 }
 
 void sleep_mode() {
-  set_button_state(SLEEP_BUTTON, 1);
+  set_button_state(SLOT_SLEEP_BUTTON, 1);
   // The memory dreams on its own output until a key comes; that key is used up.
   while (!any_key_pressed()) memory_op(0, 1);
-  set_button_state(SLEEP_BUTTON, 0);
+  set_button_state(SLOT_SLEEP_BUTTON, 0);
 }

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int QUESTION_SIZE = 81;  // 80 characters and a NUL
 constexpr int REPLY_SIZE = 80;     // 79 characters and a NUL
-constexpr int16_t CONVERSATION_WINDOW = 1;
-constexpr int16_t SPEAKER_BUTTON = 10;
 constexpr int16_t REPLY_MODE = 1;
 constexpr int FEEDS_PER_CHARACTER = 258;
 
@@ -76,9 +74,9 @@ void conversation_loop() {
     trim_right(reply);
     trim_left(reply);
     std::strcat(reply, ".");
-    print_in_window(reply, win_table[CONVERSATION_WINDOW], REPLY_MODE, 0, 5);
+    print_in_window(reply, win_table[SLOT_CONVERSATION], REPLY_MODE, 0, 5);
     // A reply that is only the full stop is never spoken.
-    if (win_table[SPEAKER_BUTTON].state == 1 && reply[0] != '.') spell_out(reply);
+    if (win_table[SLOT_SPEAKER_BUTTON].state == 1 && reply[0] != '.') spell_out(reply);
     reply[0] = '\0';
     trim_right(question);
   }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int16_t SAVE_BUTTON = 5;
 constexpr size_t HEADER_SIZE = 7;
 constexpr size_t MEMORY_BYTES = sizeof bit_memory;  // 32768
 
@@ -101,11 +100,11 @@ void load_char_table() {
 
 void save_learned() {
   autosave_ticks = 0;
-  set_button_state(SAVE_BUTTON, 1);
+  set_button_state(SLOT_SAVE_BUTTON, 1);
   memory_op(0, MEMORY_SAVE);
   char name[16];
   learned_file_name(name, sizeof name, "ch");
   write_headed_file(name, char_table, sizeof char_table);
   if (dict_dirty == 1) save_dictionary_index();
-  set_button_state(SAVE_BUTTON, 0);
+  set_button_state(SLOT_SAVE_BUTTON, 0);
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int16_t SPEAKER_BUTTON = 10;
 
 // The spelled form of a reply of up to 50 characters (49 spelled, each with
 // its full stop, and the NUL) fits here.
@@ -30,7 +29,7 @@ void spell_into(char* out, const char* text, size_t n) {
 }  // namespace
 
 void speak(const char* text) {
-  if (win_table[SPEAKER_BUTTON].state != 1) return;
+  if (win_table[SLOT_SPEAKER_BUTTON].state != 1) return;
   gotoxy(1, 1);
   // The text goes to the speech command as its one argument, whole and as it
   // is: no command line is built, so no character of it can act as syntax and

@@ -17,13 +17,6 @@
 
 namespace {
 
-constexpr int16_t EXIT_SLOT = 16;
-constexpr int16_t GENERAL_SLOT = 17;
-constexpr int16_t RETURN_SLOT = 18;
-constexpr int16_t TEXT_AREA_SLOT = 19;
-constexpr int16_t PANEL_SLOT = 20;
-constexpr int16_t FIRST_HOTSPOT = 21;
-constexpr int16_t LAST_HOTSPOT = 31;
 // The main screen's EXIT button is the first button looked at: it reaches
 // into the panel's lower right corner.
 constexpr int16_t FIRST_CLICK_SLOT = 15;
@@ -42,7 +35,7 @@ constexpr int PATH_SIZE = 20;  // 19 characters and a NUL
 
 char entry_topic[PATH_SIZE];
 char general_return_path[PATH_SIZE];
-int16_t selected_hotspot = FIRST_HOTSPOT;
+int16_t selected_hotspot = SLOT_FIRST_HOTSPOT;
 
 void copy_path(char* dst, const char* src) {
   size_t n = 0;
@@ -85,12 +78,12 @@ void show_topic(const char* path) {
 
 void previous_reference() {
   highlight_window(selected_hotspot, 0);
-  if (selected_hotspot > FIRST_HOTSPOT) --selected_hotspot;
+  if (selected_hotspot > SLOT_FIRST_HOTSPOT) --selected_hotspot;
 }
 
 void next_reference() {
   highlight_window(selected_hotspot, 0);
-  if (selected_hotspot < LAST_HOTSPOT) ++selected_hotspot;
+  if (selected_hotspot < SLOT_LAST_HOTSPOT) ++selected_hotspot;
   // The selection stops on the page's last reference.
   if (!is_hotspot(selected_hotspot)) --selected_hotspot;
 }
@@ -104,11 +97,11 @@ void follow_reference(char* path) {
     refuse();
     highlight_window(selected_hotspot, 0);
   } else {
-    path[length] = static_cast<char>('A' + (selected_hotspot - FIRST_HOTSPOT));
+    path[length] = static_cast<char>('A' + (selected_hotspot - SLOT_FIRST_HOTSPOT));
     path[length + 1] = '\0';
     show_topic(path);
   }
-  selected_hotspot = FIRST_HOTSPOT;
+  selected_hotspot = SLOT_FIRST_HOTSPOT;
 }
 
 void go_back(char* path) {
@@ -117,12 +110,12 @@ void go_back(char* path) {
     refuse();
     highlight_window(selected_hotspot, 0);
   } else {
-    set_button_state_quick(win_table[RETURN_SLOT], RETURN_SLOT, 1);
+    set_button_state_quick(win_table[SLOT_HELP_RETURN], SLOT_HELP_RETURN, 1);
     path[length - 1] = '\0';
     show_topic(path);
-    set_button_state_quick(win_table[RETURN_SLOT], RETURN_SLOT, 0);
+    set_button_state_quick(win_table[SLOT_HELP_RETURN], SLOT_HELP_RETURN, 0);
   }
-  selected_hotspot = FIRST_HOTSPOT;
+  selected_hotspot = SLOT_FIRST_HOTSPOT;
 }
 
 void toggle_general(char* path) {
@@ -130,22 +123,22 @@ void toggle_general(char* path) {
     refuse();
     return;
   }
-  if (win_table[GENERAL_SLOT].state == 0) {
-    set_button_state_quick(win_table[GENERAL_SLOT], GENERAL_SLOT, 1);
+  if (win_table[SLOT_HELP_GENERAL].state == 0) {
+    set_button_state_quick(win_table[SLOT_HELP_GENERAL], SLOT_HELP_GENERAL, 1);
     copy_path(general_return_path, path);
     copy_path(path, GENERAL_TOPIC);
   } else {
     copy_path(path, general_return_path);
-    set_button_state(GENERAL_SLOT, 0);
+    set_button_state(SLOT_HELP_GENERAL, 0);
   }
   show_topic(path);
 }
 
 void leave(char* path) {
-  set_button_state_quick(win_table[EXIT_SLOT], EXIT_SLOT, 1);
-  set_button_state(EXIT_SLOT, 0);
-  set_button_state(GENERAL_SLOT, 0);
-  screen_stash('H', win_table[PANEL_SLOT]);
+  set_button_state_quick(win_table[SLOT_HELP_EXIT], SLOT_HELP_EXIT, 1);
+  set_button_state(SLOT_HELP_EXIT, 0);
+  set_button_state(SLOT_HELP_GENERAL, 0);
+  screen_stash('H', win_table[SLOT_HELP_PANEL]);
   mouse_set_range(1, 1, 460, 630);
   copy_path(path, entry_topic);
 }
@@ -153,12 +146,12 @@ void leave(char* path) {
 // The key that the pointer gives in this poll, or 0. Pointing at a
 // reference selects it on the spot.
 uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_pressed) {
-  if (strictly_inside(win_table[TEXT_AREA_SLOT], px, py)) {
+  if (strictly_inside(win_table[SLOT_HELP_TEXT], px, py)) {
     if (right_pressed) return KEY_ESC;
     if (left_pressed) return KEY_ENTER;
     // The last slot takes every reference from the eleventh on, so it is
     // reached with the arrow keys only.
-    for (int16_t s = FIRST_HOTSPOT; s < LAST_HOTSPOT; ++s) {
+    for (int16_t s = SLOT_FIRST_HOTSPOT; s < SLOT_LAST_HOTSPOT; ++s) {
       if (s == selected_hotspot || !is_hotspot(s) || !strictly_inside(win_table[s], px, py))
         continue;
       highlight_window(selected_hotspot, 0);
@@ -169,7 +162,7 @@ uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_press
     return 0;
   }
   if (!left_pressed) return 0;
-  for (int16_t s = FIRST_CLICK_SLOT; s <= PANEL_SLOT; ++s) {
+  for (int16_t s = FIRST_CLICK_SLOT; s <= SLOT_HELP_PANEL; ++s) {
     if (win_table[s].kind == KIND_BUTTON && strictly_inside(win_table[s], px, py))
       return win_table[s].key_code;
   }
@@ -180,7 +173,7 @@ uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_press
 
 // Start-up asks for layout 2, the only one the dialog has.
 void layout_help_dialog(int16_t layout) {
-  WindowRec& panel = win_table[PANEL_SLOT];
+  WindowRec& panel = win_table[SLOT_HELP_PANEL];
   panel = WindowRec{};
   panel.x = SIDE_MARGIN;
   panel.y = TOP_MARGIN;
@@ -192,7 +185,7 @@ void layout_help_dialog(int16_t layout) {
   panel.text_style = 3;
   panel.margin = 4;
 
-  WindowRec& area = win_table[TEXT_AREA_SLOT];
+  WindowRec& area = win_table[SLOT_HELP_TEXT];
   area = panel;
   area.x = static_cast<int16_t>(panel.x + 10);
   area.y = static_cast<int16_t>(panel.y + 10);
@@ -203,11 +196,11 @@ void layout_help_dialog(int16_t layout) {
   area.text_style = 1;
 
   const int16_t return_x = static_cast<int16_t>(panel.x + 12);
-  win_table[RETURN_SLOT] = help_button(return_x, 100, "Return", "Esc", KEY_HELP_RETURN, 12);
+  win_table[SLOT_HELP_RETURN] = help_button(return_x, 100, "Return", "Esc", KEY_HELP_RETURN, 12);
   const int16_t general_x = static_cast<int16_t>(return_x + 100 + 48);
-  win_table[GENERAL_SLOT] = help_button(general_x, 100, "General", "F1", KEY_F1, 12);
+  win_table[SLOT_HELP_GENERAL] = help_button(general_x, 100, "General", "F1", KEY_F1, 12);
   const int16_t exit_x = static_cast<int16_t>(general_x + 100 + 40);
-  win_table[EXIT_SLOT] = help_button(exit_x, 55, "Exit", "X ", KEY_HELP_EXIT, 5);
+  win_table[SLOT_HELP_EXIT] = help_button(exit_x, 55, "Exit", "X ", KEY_HELP_EXIT, 5);
 }
 
 void draw_help_dialog(int16_t slot) {
@@ -222,12 +215,12 @@ void draw_help_dialog(int16_t slot) {
 
 void help_dialog(char* path) {
   copy_path(entry_topic, path);
-  const WindowRec& panel = win_table[PANEL_SLOT];
+  const WindowRec& panel = win_table[SLOT_HELP_PANEL];
   screen_stash('S', panel);
-  draw_help_dialog(PANEL_SLOT);
+  draw_help_dialog(SLOT_HELP_PANEL);
   mouse_set_range(panel.y, panel.x, static_cast<int16_t>(panel.y + panel.height),
                   static_cast<int16_t>(panel.x + panel.width));
-  selected_hotspot = FIRST_HOTSPOT;
+  selected_hotspot = SLOT_FIRST_HOTSPOT;
   show_topic(path);
 
   // Both buttons count as held on entry: the press that opened the dialog

@@ -16,9 +16,6 @@ int16_t next_hotspot_slot = 21;
 
 namespace {
 
-constexpr int16_t TEXT_AREA_SLOT = 19;
-constexpr int16_t FIRST_HOTSPOT = 21;
-constexpr int16_t LAST_HOTSPOT = 31;
 constexpr int16_t TITLE_STYLE = 4;  // the first line of every page
 
 // Width in character cells of the reference boxes opened by 0xF5..0xF8.
@@ -48,8 +45,8 @@ int colour_of(unsigned char code) {
 }  // namespace
 
 void reset_help_hotspots() {
-  next_hotspot_slot = FIRST_HOTSPOT;
-  for (int16_t s = FIRST_HOTSPOT; s <= LAST_HOTSPOT; ++s) {
+  next_hotspot_slot = SLOT_FIRST_HOTSPOT;
+  for (int16_t s = SLOT_FIRST_HOTSPOT; s <= SLOT_LAST_HOTSPOT; ++s) {
     WindowRec& w = win_table[s];
     w.x = 0;
     w.width = 0;
@@ -61,9 +58,9 @@ void reset_help_hotspots() {
 
 void add_help_hotspot(int16_t right, int16_t bottom, int16_t w, int16_t h) {
   // Only slots 21..31 are hot spots, whatever the counter says.
-  if (next_hotspot_slot < FIRST_HOTSPOT || next_hotspot_slot > LAST_HOTSPOT)
-    next_hotspot_slot = next_hotspot_slot < FIRST_HOTSPOT ? FIRST_HOTSPOT : LAST_HOTSPOT;
-  const WindowRec& area = win_table[TEXT_AREA_SLOT];
+  if (next_hotspot_slot < SLOT_FIRST_HOTSPOT || next_hotspot_slot > SLOT_LAST_HOTSPOT)
+    next_hotspot_slot = next_hotspot_slot < SLOT_FIRST_HOTSPOT ? SLOT_FIRST_HOTSPOT : SLOT_LAST_HOTSPOT;
+  const WindowRec& area = win_table[SLOT_HELP_TEXT];
   WindowRec& spot = win_table[next_hotspot_slot];
   // The frame was drawn inside the text area's margin; the record keeps its
   // place on the screen.
@@ -73,13 +70,13 @@ void add_help_hotspot(int16_t right, int16_t bottom, int16_t w, int16_t h) {
   spot.height = h;
   spot.kind = KIND_HOTSPOT;
   // A twelfth reference and any after it take the last slot over and over.
-  if (next_hotspot_slot < LAST_HOTSPOT) ++next_hotspot_slot;
+  if (next_hotspot_slot < SLOT_LAST_HOTSPOT) ++next_hotspot_slot;
 }
 
 void draw_help_line(int16_t i) {
   if (i < 0 || i >= HELP_LINES) return;
   mouse_hide();
-  set_text_style(i == 0 ? TITLE_STYLE : win_table[TEXT_AREA_SLOT].text_style);
+  set_text_style(i == 0 ? TITLE_STYLE : win_table[SLOT_HELP_TEXT].text_style);
   const int16_t h = static_cast<int16_t>(textheight("H"));
   const int16_t y = static_cast<int16_t>(i * (h + 4));
   int16_t x = 0;
@@ -121,6 +118,6 @@ void draw_help_line(int16_t i) {
 
 void redraw_help_text() {
   reset_help_hotspots();
-  clear_window(win_table[TEXT_AREA_SLOT]);
+  clear_window(win_table[SLOT_HELP_TEXT]);
   for (int16_t i = 0; i < HELP_LINES; ++i) draw_help_line(i);
 }

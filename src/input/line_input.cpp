@@ -23,12 +23,6 @@ int16_t left_down{}, right_down{}, left_was_up{};
 namespace {
 
 // The help-line box: translations are taken exactly as typed.
-constexpr int16_t TRANSLATION_WINDOW = 9;
-constexpr int16_t CONVERSATION_SLOT = 1;
-constexpr int16_t TITLE_BAR_SLOT = 2;
-constexpr int16_t HELP_BUTTON_SLOT = 3;
-constexpr int16_t SPEAKER_BUTTON_SLOT = 10;
-constexpr int16_t FAREWELL_BOX_SLOT = 14;  // the small box beside "HO OM"
 constexpr int16_t FIRST_HIT_SLOT = 1;
 constexpr int16_t LAST_HIT_SLOT = 30;
 
@@ -60,7 +54,7 @@ void run_command_key(uint16_t key) {
     case KEY_F4:
       // Speech can only be switched on when the program was started with -S.
       if (sound_switch) {
-        set_button_state(SPEAKER_BUTTON_SLOT, win_table[SPEAKER_BUTTON_SLOT].state ? 0 : 1);
+        set_button_state(SLOT_SPEAKER_BUTTON, win_table[SLOT_SPEAKER_BUTTON].state ? 0 : 1);
       }
       break;
     case KEY_F5: sleep_mode(); break;
@@ -85,7 +79,7 @@ uint8_t line_input_step(char* text, uint16_t* key, int16_t window) {
 
   uint8_t c = wait_key(key);
 
-  if (window != TRANSLATION_WINDOW) {
+  if (window != SLOT_HELP_LINE) {
     if (!accepted_in_line(c)) return 0;
     c = apply_vowel_rule(c);
   }
@@ -128,12 +122,12 @@ uint8_t mouse_hit_test(uint16_t* key) {
     if (left_down) {
       // Buttons react to the press only, not to a button held or slid onto.
       if (left_was_up == 1 && rec.kind == KIND_BUTTON) *key = rec.key_code;
-      if (slot == TITLE_BAR_SLOT) welcome();
-      if (slot == FAREWELL_BOX_SLOT) goodbye();
+      if (slot == SLOT_TITLE_BAR) welcome();
+      if (slot == SLOT_FAREWELL_BOX) goodbye();
     }
     if (right_down) {
-      if (slot == CONVERSATION_SLOT) {
-        clear_window(win_table[CONVERSATION_SLOT]);
+      if (slot == SLOT_CONVERSATION) {
+        clear_window(win_table[SLOT_CONVERSATION]);
         continue;
       }
       *key = KEY_ESC;
@@ -144,10 +138,10 @@ uint8_t mouse_hit_test(uint16_t* key) {
 }
 
 void open_main_help() {
-  set_button_state(HELP_BUTTON_SLOT, 1);
+  set_button_state(SLOT_HELP_BUTTON, 1);
   help_open = -1;
   char path[20] = "C";
   help_dialog(path);
   help_open = 0;
-  set_button_state(HELP_BUTTON_SLOT, 0);
+  set_button_state(SLOT_HELP_BUTTON, 0);
 }

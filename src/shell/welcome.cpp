@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t CONVERSATION_WINDOW = 1;
 
 // Both passes start from this seed, so the second visits the stars of the first.
 constexpr unsigned STAR_SEED = 1958;
@@ -54,7 +53,7 @@ void introduce(const char* shown, const char* spoken) {
 }  // namespace
 
 void welcome() {
-  const WindowRec& window = win_table[CONVERSATION_WINDOW];
+  const WindowRec& window = win_table[SLOT_CONVERSATION];
   const int32_t w = window.width;
   const int32_t h = window.height;
 
