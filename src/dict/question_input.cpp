@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Keeps the question within what the reply generator can take.
 void cut_question(char* question) {
   if (std::strlen(question) > QUESTION_LIMIT) question[QUESTION_LIMIT] = '\0';

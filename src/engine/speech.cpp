@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // The spelled form of a reply of up to 50 characters (49 spelled, each with
 // its full stop, and the NUL) fits here.
 constexpr size_t SPELLING_BUFFER = 100;

@@ -59,7 +59,8 @@ void reset_help_hotspots() {
 void add_help_hotspot(int16_t right, int16_t bottom, int16_t w, int16_t h) {
   // Only slots 21..31 are hot spots, whatever the counter says.
   if (next_hotspot_slot < SLOT_FIRST_HOTSPOT || next_hotspot_slot > SLOT_LAST_HOTSPOT)
-    next_hotspot_slot = next_hotspot_slot < SLOT_FIRST_HOTSPOT ? SLOT_FIRST_HOTSPOT : SLOT_LAST_HOTSPOT;
+    next_hotspot_slot =
+        next_hotspot_slot < SLOT_FIRST_HOTSPOT ? SLOT_FIRST_HOTSPOT : SLOT_LAST_HOTSPOT;
   const WindowRec& area = win_table[SLOT_HELP_TEXT];
   WindowRec& spot = win_table[next_hotspot_slot];
   // The frame was drawn inside the text area's margin; the record keeps its

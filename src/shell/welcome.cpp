@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // Both passes start from this seed, so the second visits the stars of the first.
 constexpr unsigned STAR_SEED = 1958;
 constexpr int STAR_COUNT = 400;
