@@ -19,7 +19,10 @@
 
 namespace {
 
-std::string adapter() { return data_dir() + "/../bin/read"; }
+// The speech command as the build leaves it beside the data directory.
+std::string adapter() {
+  return (std::filesystem::path(data_dir()).parent_path() / "bin" / "read").string();
+}
 
 struct AdapterRun {
   int status = -1;  // exit code, or -1 when it did not end in time
