@@ -135,7 +135,8 @@ void save_dictionary_index() {
   bool written = false;
   if (FILE* f = open_for_update(name.c_str(), INDEX_FILE_NEW)) {
     size_t length = size_t(dict_count) * DICT_KEY_LEN;
-    written = std::fwrite(dict_keys.data(), 1, length, f) == length;
+    // An empty dictionary may have no key storage at all: nothing to write.
+    written = length == 0 || std::fwrite(dict_keys.data(), 1, length, f) == length;
     written = (std::fclose(f) == 0) && written;
   }
   if (!written) {
