@@ -2,6 +2,7 @@
 // pixels and palette.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
@@ -33,6 +34,20 @@ constexpr GraphicsState initial_state() {
 
 constinit GraphicsState state = initial_state();
 bool picture_changed = false;
+
+// Whether n pixels from row all have colour c, eight at a time.
+bool row_is(const uint8_t* row, size_t n, uint8_t c) {
+  const uint64_t eight = 0x0101010101010101ull * c;
+  uint64_t differ = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, row + i, 8);
+    differ |= word ^ eight;
+  }
+  for (; i < n; ++i) differ |= row[i] ^ c;
+  return differ == 0;
+}
 
 // Keeps coordinates far from overflow while leaving every line that can
 // reach the screen exactly as given.
@@ -96,25 +111,99 @@ void graphics_plot(const ClipRect& clip, int x, int y, int colour) {
   }
 }
 
+// Whole rows are written at once: the screen is mostly bars and straight
+// lines, and pixel by pixel they cost most of the drawing time. The picture
+// only counts as changed when some pixel really took a new value.
+void graphics_fill_row(const ClipRect& clip, int y, int x1, int x2, int colour) {
+  if (y < clip.top || y > clip.bottom) return;
+  x1 = std::max(x1, clip.left);
+  x2 = std::min(x2, clip.right);
+  if (x1 > x2) return;
+  uint8_t* row = framebuffer().pixels + y * SCREEN_W + x1;
+  const size_t n = static_cast<size_t>(x2 - x1) + 1;
+  const uint8_t c = static_cast<uint8_t>(colour & 0x0F);
+  if (!picture_changed) picture_changed = !row_is(row, n, c);
+  std::memset(row, c, n);
+}
+
+void graphics_put_row(const ClipRect& clip, int y, int x, const uint8_t* colours, int n) {
+  if (y < clip.top || y > clip.bottom || n <= 0) return;
+  const long long first = std::max<long long>(x, clip.left);
+  const long long last = std::min<long long>(static_cast<long long>(x) + n - 1, clip.right);
+  if (first > last) return;
+  uint8_t* row = framebuffer().pixels + y * SCREEN_W + first;
+  const uint8_t* from = colours + (first - x);
+  const size_t count = static_cast<size_t>(last - first) + 1;
+  if (!picture_changed) picture_changed = std::memcmp(row, from, count) != 0;
+  std::memcpy(row, from, count);
+}
+
 void graphics_line(const ClipRect& clip, int x1, int y1, int x2, int y2, int colour,
                    unsigned pattern) {
-  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  int x = x1, y = y1;
-  for (unsigned k = 0;; ++k) {
-    if (pattern & (0x8000u >> (k & 15))) graphics_plot(clip, x, y, colour);
-    if (x == x2 && y == y2) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
+  const bool solid = (pattern & 0xFFFF) == 0xFFFF;
+  if (y1 == y2 && solid) {
+    graphics_fill_row(clip, y1, std::min(x1, x2), std::max(x1, x2), colour);
+    return;
+  }
+  uint8_t* const pixels = framebuffer().pixels;
+  const uint8_t c = static_cast<uint8_t>(colour & 0x0F);
+  bool changed = false;
+  if (x1 == x2 || y1 == y2) {
+    // Straight lines, the frames and the dotted edges of every window: only
+    // the steps that land inside the clip rectangle are walked.
+    const int sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0);
+    const int sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
+    const int length = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+    const bool across = sx != 0;
+    const int from = across ? x1 : y1, step = across ? sx : sy;
+    const int low = across ? clip.left : clip.top, high = across ? clip.right : clip.bottom;
+    const int fixed = across ? y1 : x1;
+    const bool fixed_inside = across ? (fixed >= clip.top && fixed <= clip.bottom)
+                                     : (fixed >= clip.left && fixed <= clip.right);
+    int k0 = 0, k1 = length;
+    if (step > 0) {
+      k0 = std::max(k0, low - from);
+      k1 = std::min(k1, high - from);
+    } else if (step < 0) {
+      k0 = std::max(k0, from - high);
+      k1 = std::min(k1, from - low);
+    } else if (from < low || from > high) {
+      k1 = -1;
     }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
+    if (fixed_inside) {
+      for (int k = k0; k <= k1; ++k) {
+        if (!(pattern & (0x8000u >> (k & 15)))) continue;
+        const int along = from + k * step;
+        uint8_t& p = across ? pixels[fixed * SCREEN_W + along] : pixels[along * SCREEN_W + fixed];
+        changed |= p != c;
+        p = c;
+      }
+    }
+  } else {
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    for (unsigned k = 0;; ++k) {
+      if ((pattern & (0x8000u >> (k & 15))) && x >= clip.left && x <= clip.right && y >= clip.top &&
+          y <= clip.bottom) {
+        uint8_t& p = pixels[y * SCREEN_W + x];
+        changed |= p != c;
+        p = c;
+      }
+      if (x == x2 && y == y2) break;
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
     }
   }
+  if (changed) picture_changed = true;
 }
 
 void graphics_flush() {
@@ -236,9 +325,7 @@ void bar(int left, int top, int right, int bottom) {
   r = std::min(r, clip.right);
   t = std::max(t, clip.top);
   b = std::min(b, clip.bottom);
-  for (int y = t; y <= b; ++y) {
-    for (int x = l; x <= r; ++x) graphics_plot(clip, x, y, colour);
-  }
+  for (int y = t; y <= b; ++y) graphics_fill_row(clip, y, l, r, colour);
   graphics_flush();
 }
 
@@ -256,9 +343,7 @@ unsigned getpixel(int x, int y) {
 
 void cleardevice() {
   const ClipRect screen{0, 0, kMaxX, kMaxY};
-  for (int y = 0; y <= kMaxY; ++y) {
-    for (int x = 0; x <= kMaxX; ++x) graphics_plot(screen, x, y, 0);
-  }
+  for (int y = 0; y <= kMaxY; ++y) graphics_fill_row(screen, y, 0, kMaxX, 0);
   state.cp_x = 0;
   state.cp_y = 0;
   graphics_flush();

@@ -2,6 +2,8 @@
 // styles, current position), shared by its drawing, text and image-block
 // files, and the clipped pixel access they all draw through.
 #pragma once
+#include <cstdint>
+
 #include "platform/bgi.h"
 
 struct GraphicsState {
@@ -30,6 +32,11 @@ ClipRect graphics_clip();
 
 // Sets one screen pixel when it lies inside the clip rectangle.
 void graphics_plot(const ClipRect& clip, int x, int y, int colour);
+// A run of pixels of one row, screen coordinates, cut to the clip rectangle:
+// one colour from x1 to x2 (nothing when x1 > x2), or n colours (0..15) from
+// x on.
+void graphics_fill_row(const ClipRect& clip, int y, int x1, int x2, int colour);
+void graphics_put_row(const ClipRect& clip, int y, int x, const uint8_t* colours, int n);
 // A line between two screen points, both ends inclusive, with the pattern
 // applied pixel by pixel from the first end, bit 15 first.
 void graphics_line(const ClipRect& clip, int x1, int y1, int x2, int y2, int colour,

@@ -4,8 +4,11 @@
 // leftmost pixel in bit 7, and two spare bytes at the end. The picture file
 // chip.map and the help dialog's screen stash are stored this way.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
@@ -19,10 +22,20 @@ constexpr int kPlanes = 4;
 
 int plane_bytes(int width) { return (width + 7) / 8; }
 
-uint8_t screen_pixel(int x, int y) {
-  if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;
-  return framebuffer().pixels[y * SCREEN_W + x];
-}
+// A plane byte as eight pixels, one byte each, the leftmost (bit 7) first in
+// memory once the word is stored on this little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+constexpr auto kSpread = [] {
+  std::array<uint64_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    uint8_t bytes[8] = {};
+    for (int bit = 0; bit < 8; ++bit) bytes[bit] = (v >> (7 - bit)) & 1;
+    uint64_t word = 0;
+    for (int k = 7; k >= 0; --k) word = word << 8 | bytes[k];
+    table[v] = word;
+  }
+  return table;
+}();
 
 int combine(int op, int old_colour, int colour) {
   switch (op) {
@@ -54,15 +67,28 @@ void getimage(int left, int top, int right, int bottom, void* block) {
   out[3] = static_cast<uint8_t>((h - 1) >> 8);
   uint8_t* p = out + kHeaderBytes;
   const int bpp = plane_bytes(w);
+  // Pixels off the screen are black, so only the bytes that cover columns on
+  // the screen need packing; every other byte of a row stays 0.
+  const long long vis_first = std::max<long long>(0, -static_cast<long long>(l));
+  const long long vis_end = std::min<long long>(w, SCREEN_W - static_cast<long long>(l));
   for (int row = 0; row < h; ++row) {
-    for (int plane = kPlanes - 1; plane >= 0; --plane) {
-      for (int i = 0; i < bpp; ++i) {
+    uint8_t* planes = p;
+    std::memset(planes, 0, static_cast<size_t>(kPlanes) * bpp);
+    p += static_cast<size_t>(kPlanes) * bpp;
+    const long long y = static_cast<long long>(t) + row;
+    if (y < 0 || y >= SCREEN_H || vis_first >= vis_end) continue;
+    const long long byte_first = vis_first / 8, byte_end = (vis_end + 7) / 8;
+    uint8_t px[SCREEN_W + 16];
+    const long long base = byte_first * 8;
+    std::memset(px, 0, static_cast<size_t>(byte_end - byte_first) * 8);
+    std::memcpy(px + (vis_first - base), framebuffer().pixels + y * SCREEN_W + l + vis_first,
+                static_cast<size_t>(vis_end - vis_first));
+    for (long long i = byte_first; i < byte_end; ++i) {
+      const uint8_t* eight = px + (i - byte_first) * 8;
+      for (int plane = kPlanes - 1; plane >= 0; --plane) {
         uint8_t byte = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-          const int col = i * 8 + bit;
-          if (col < w && (screen_pixel(l + col, t + row) >> plane & 1)) byte |= 0x80 >> bit;
-        }
-        *p++ = byte;
+        for (int bit = 0; bit < 8; ++bit) byte |= ((eight[bit] >> plane) & 1) << (7 - bit);
+        planes[(kPlanes - 1 - plane) * bpp + i] = byte;
       }
     }
   }
@@ -79,21 +105,31 @@ void putimage(int left, int top, const void* block, int op) {
   const int x0 = left + st.viewport.left, y0 = top + st.viewport.top;
   const int bpp = plane_bytes(w);
   const int row_bytes = bpp * kPlanes;
+  // Only the columns inside the clip rectangle are decoded, a row at a time.
+  const long long first = std::max<long long>(x0, clip.left);
+  const long long last = std::min<long long>(static_cast<long long>(x0) + w - 1, clip.right);
+  if (first > last) return;
+  const int col0 = static_cast<int>(first - x0), cols = static_cast<int>(last - first) + 1;
+  const int byte_first = col0 / 8, byte_end = (col0 + cols + 7) / 8;
+  uint8_t colours[SCREEN_W + 16];
   for (int row = 0; row < h; ++row) {
-    const int y = y0 + row;
+    const long long y = static_cast<long long>(y0) + row;
     if (y < clip.top || y > clip.bottom) continue;
     const uint8_t* planes = in + kHeaderBytes + static_cast<size_t>(row) * row_bytes;
-    for (int col = 0; col < w; ++col) {
-      const int x = x0 + col;
-      if (x < clip.left || x > clip.right) continue;
-      const uint8_t mask = 0x80 >> (col & 7);
-      int colour = 0;
-      for (int k = 0; k < kPlanes; ++k) {
-        // Planes run intensity, red, green, blue: bits 3, 2, 1, 0 of the colour.
-        if (planes[k * bpp + col / 8] & mask) colour |= 1 << (kPlanes - 1 - k);
-      }
-      graphics_plot(clip, x, y, combine(op, screen_pixel(x, y), colour));
+    // Eight pixels at a time: each plane byte spread to one bit per pixel.
+    // Planes run intensity, red, green, blue: bits 3, 2, 1, 0 of the colour.
+    for (int i = byte_first; i < byte_end; ++i) {
+      const uint64_t eight = kSpread[planes[i]] << 3 | kSpread[planes[bpp + i]] << 2 |
+                             kSpread[planes[2 * bpp + i]] << 1 | kSpread[planes[3 * bpp + i]];
+      std::memcpy(colours + (i - byte_first) * 8, &eight, 8);
     }
+    uint8_t* decoded = colours + (col0 - byte_first * 8);
+    if (op != COPY_PUT) {
+      const uint8_t* screen_row = framebuffer().pixels + y * SCREEN_W + first;
+      for (int i = 0; i < cols; ++i)
+        decoded[i] = static_cast<uint8_t>(combine(op, screen_row[i], decoded[i]));
+    }
+    graphics_put_row(clip, static_cast<int>(y), static_cast<int>(first), decoded, cols);
   }
   graphics_flush();
 }
