@@ -10,14 +10,14 @@
 #include <string>
 
 #include "dict/dictionary.h"
+#include "fuzz_scratch.h"
 #include "platform/backend/headless/headless.h"
 #include "shell/shell.h"
 
 namespace {
 
 bool enter_scratch_directory() {
-  char dir[] = "/tmp/kestrim-fuzz-dict-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  enter_fuzz_scratch_directory("dict");
   headless::install();
   std::memcpy(prog_name, "KESTRIM", 8);
   return true;

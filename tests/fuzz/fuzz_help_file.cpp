@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "help/help_file.h"
 #include "platform/backend/headless/headless.h"
 
 namespace {
 
 bool enter_scratch_directory() {
-  char dir[] = "/tmp/kestrim-fuzz-help-XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  enter_fuzz_scratch_directory("help");
   headless::install();
   // Every missing topic beeps for 10 ms of virtual time; a long run must not
   // count that as a program waiting for a script that never comes.
