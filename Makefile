@@ -1,10 +1,15 @@
 # make run   installs what is missing, builds, starts KESTRIM in run/
-# make test  installs what is missing, builds, runs every test
+# make test  installs what is missing, builds, runs every test; then the
+#            same tests built with the address and undefined-behaviour
+#            sanitizers, then every fuzz target for a bounded time
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DKESTRIM_WERROR=ON
+CTEST_FLAGS ?= -j $(JOBS) --output-on-failure --timeout 600
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-main test-asan test-fuzz bench clean
 
 all: build
 
@@ -27,11 +32,33 @@ run: build
 	done
 	@cd run && PATH="$(CURDIR)/$(BUILD)/bin:$$PATH" "$(CURDIR)/$(BUILD)/kestrim" $(ARGS)
 
-test: build
-	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
+# Every part runs even when one before it failed, so one run shows all that
+# is wrong; the exit status is that of the first failure.
+test: deps
+	@status=0; \
+	$(MAKE) --no-print-directory test-main || status=1; \
+	$(MAKE) --no-print-directory test-asan || status=1; \
+	$(MAKE) --no-print-directory test-fuzz || status=1; \
+	if [ $$status -ne 0 ]; then echo "make test: some tests failed"; fi; \
+	exit $$status
+
+test-main: build
+	@cd $(BUILD) && ctest $(CTEST_FLAGS)
+
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DKESTRIM_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS)
+
+# The fuzz targets need clang; the ordinary tests are not built here.
+test-fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) \
+	  -DKESTRIM_FUZZ=ON -DKESTRIM_SANITIZE=ON -DKESTRIM_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@cd $(FUZZ_BUILD) && ctest $(CTEST_FLAGS)
 
 bench: build
 	@$(BUILD)/bench/kestrim_bench_ratios
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
