@@ -1,9 +1,14 @@
 #include "shell/launcher.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -11,18 +16,92 @@
 
 namespace fs = std::filesystem;
 
+// Where the installation keeps things, relative to its prefix; the build
+// passes its own choice.
+#ifndef KESTRIM_INSTALL_BINDIR
+#define KESTRIM_INSTALL_BINDIR "bin"
+#endif
+#ifndef KESTRIM_INSTALL_DATADIR
+#define KESTRIM_INSTALL_DATADIR "share"
+#endif
+#ifndef KESTRIM_INSTALL_LIBEXECDIR
+#define KESTRIM_INSTALL_LIBEXECDIR "libexec"
+#endif
+
 namespace {
 
 bool has_file(const fs::path& dir, const char* name) {
   return dos_exists((dir / name).string().c_str());
 }
 
-std::string user_data_home() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg) return (fs::path(xdg) / "kestrim").string();
+// The installation's prefix: the executable's directory less the part the
+// installation put programs under (bin).
+fs::path install_prefix(const fs::path& exe_dir) {
+  fs::path prefix = exe_dir;
+  for (const fs::path& part : fs::path(KESTRIM_INSTALL_BINDIR)) {
+    if (!part.empty() && part != ".") prefix = prefix.parent_path();
+  }
+  return prefix;
+}
+
+fs::path under_prefix(const fs::path& prefix, const char* dir) {
+  const fs::path d(dir);
+  return d.is_absolute() ? d : prefix / d;
+}
+
+std::string home_directory() {
   const char* home = std::getenv("HOME");
-  if (home && *home) return (fs::path(home) / ".local" / "share" / "kestrim").string();
+  if (home && *home) return home;
+  // Started without HOME (from a service or with a cleared environment): the
+  // account's own home still holds what was learned before.
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
   return {};
+}
+
+std::string user_data_home() {
+  // A relative XDG_DATA_HOME would depend on where KESTRIM was started, so
+  // it does not count.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return (fs::path(xdg) / "kestrim").string();
+  const std::string home = home_directory();
+  if (!home.empty()) return (fs::path(home) / ".local" / "share" / "kestrim").string();
+  return {};
+}
+
+// Copies an installed file into the user's directory under its own name,
+// whole or not at all: written beside it under a temporary name and renamed
+// into place only while no file of that name (in any case) is there. A start
+// cut short leaves no half file that later starts would take for the user's.
+bool seed_file(const fs::path& from, const fs::path& target, std::string* why) {
+  const fs::path dir = target.parent_path();
+  std::string temp = (dir / ("." + target.filename().string() + ".seed-XXXXXX")).string();
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  close(fd);
+  std::error_code ec;
+  bool ok = fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+  if (ok && dos_exists(target.string().c_str())) {
+    fs::remove(temp, ec);
+    return true;
+  }
+  if (ok && renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    // A file system that cannot refuse to replace: the check above stands.
+    if (errno == EEXIST) {
+      fs::remove(temp, ec);
+      return true;
+    }
+    ok = errno == EINVAL && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ec = std::error_code(errno, std::generic_category());
+  }
+  if (!ok) {
+    *why = ec.message();
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -30,10 +109,14 @@ std::string user_data_home() {
 LaunchPlan plan_launch(const std::string& executable_path) {
   LaunchPlan plan;
   std::error_code ec;
-  fs::path exe_dir = fs::path(executable_path).parent_path();
-  fs::path prefix = exe_dir.parent_path();
-  fs::path share = prefix / "share" / "kestrim";
-  for (const fs::path& dir : {exe_dir, prefix / "libexec" / "kestrim"}) {
+  const fs::path exe_dir = fs::path(executable_path).parent_path();
+  const fs::path prefix = install_prefix(exe_dir);
+  const fs::path share = under_prefix(prefix, KESTRIM_INSTALL_DATADIR) / "kestrim";
+  // The installation's own speech command comes first, so that a `read` of
+  // the system in the same bin directory does not stand in for it; the build
+  // tree keeps it in bin/ beside the program.
+  for (const fs::path& dir :
+       {under_prefix(prefix, KESTRIM_INSTALL_LIBEXECDIR) / "kestrim", exe_dir, exe_dir / "bin"}) {
     if (fs::is_regular_file(dir / "read", ec)) {
       plan.speech_dir = dir.string();
       break;
@@ -64,12 +147,12 @@ bool carry_out_launch(const LaunchPlan& plan) {
   // learned there: it is never replaced by the installed copy.
   for (const auto& entry : fs::directory_iterator(plan.installed_data, ec)) {
     if (!entry.is_regular_file()) continue;
-    fs::path target = fs::path(plan.user_data) / entry.path().filename();
+    const fs::path target = fs::path(plan.user_data) / entry.path().filename();
     if (dos_exists(target.string().c_str())) continue;
-    fs::copy_file(entry.path(), target, fs::copy_options::skip_existing, ec);
-    if (ec) {
-      std::fprintf(stderr, "kestrim: cannot copy %s: %s\n", entry.path().c_str(),
-                   ec.message().c_str());
+    std::string why;
+    if (!seed_file(entry.path(), target, &why)) {
+      std::fprintf(stderr, "kestrim: cannot copy %s to %s: %s\n", entry.path().c_str(),
+                   plan.user_data.c_str(), why.c_str());
     }
   }
   if (chdir(plan.user_data.c_str()) != 0) {

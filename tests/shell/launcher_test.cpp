@@ -5,10 +5,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +89,44 @@ TEST_F(Installed, HomeIsUsedWithoutXdgDataHome) {
   setenv("HOME", (root / "home").c_str(), 1);
   EXPECT_EQ(plan_launch((prefix / "bin" / "kestrim").string()).user_data,
             (root / "home" / ".local" / "share" / "kestrim").string());
+}
+
+TEST_F(Installed, InstalledSpeechCommandComesBeforeOneBesideTheProgram) {
+  // A system whose bin directory has a `read` of its own.
+  put(prefix / "libexec" / "kestrim" / "read", "");
+  EXPECT_EQ(plan_launch((prefix / "bin" / "kestrim").string()).speech_dir,
+            (prefix / "libexec" / "kestrim").string());
+}
+
+TEST_F(Installed, RelativeXdgDataHomeCountsAsUnset) {
+  setenv("XDG_DATA_HOME", "relative/data", 1);
+  setenv("HOME", (root / "home").c_str(), 1);
+  EXPECT_EQ(plan_launch((prefix / "bin" / "kestrim").string()).user_data,
+            (root / "home" / ".local" / "share" / "kestrim").string());
+}
+
+TEST_F(Installed, LostFileIsSeededAgainAndNothingElseIsLeftBehind) {
+  const LaunchPlan plan = plan_launch((prefix / "bin" / "kestrim").string());
+  ASSERT_TRUE(carry_out_launch(plan));
+  fs::remove(xdg / "kestrim" / "chip.map");
+  put(xdg / "kestrim" / "KESTRIM.m0", "learned");
+  ASSERT_TRUE(carry_out_launch(plan));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(xdg / "kestrim"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"KESTRIM.m0", "chip.map", "help.hlp", "kestrim.ind"}))
+      << "no temporary copies stay";
+  EXPECT_EQ(get(xdg / "kestrim" / "chip.map"), "picture");
+  EXPECT_EQ(get(xdg / "kestrim" / "KESTRIM.m0"), "learned");
+}
+
+TEST_F(Installed, UserDirectoryThatCannotBeMadeIsReported) {
+  put(xdg, "a file where the directory should be");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(carry_out_launch(plan_launch((prefix / "bin" / "kestrim").string())));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot create"), std::string::npos);
+  EXPECT_EQ(fs::current_path(), work);
 }
 
 TEST(NotInstalled, BuildTreeProgramStaysInItsDirectory) {

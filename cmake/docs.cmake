@@ -1,0 +1,64 @@
+# The user guide's pictures and the desktop icon, made at build time by
+# running KESTRIM itself on the headless machine: build/docs/main_screen.png,
+# build/docs/help_viewer.png and build/icons/<size>/kestrim.png. The README
+# shows the copies kept under docs/; a test checks that they are what this
+# build makes, and `cmake --build build --target docs_update` refreshes them.
+add_executable(kestrim_docs ${PROJECT_SOURCE_DIR}/tools/docs/docs_render.cpp)
+target_compile_options(kestrim_docs PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_docs PRIVATE kestrim_headless PkgConfig::SDL2_IMAGE)
+set_target_properties(kestrim_docs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+set(KESTRIM_DOCS_DIR ${CMAKE_BINARY_DIR}/docs)
+set(KESTRIM_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(KESTRIM_ICON_SIZES 128 256)
+set(KESTRIM_RUN_DATA ${KESTRIM_DATA_DIR}/chip.map ${KESTRIM_DATA_DIR}/help.hlp
+  ${KESTRIM_DATA_DIR}/kestrim.ind ${KESTRIM_DATA_DIR}/kestrim.dat)
+
+set(KESTRIM_DOCS_PICTURES)
+foreach(screen_and_name main:main_screen help:help_viewer)
+  string(REPLACE ":" ";" pair ${screen_and_name})
+  list(GET pair 0 screen)
+  list(GET pair 1 name)
+  set(picture ${KESTRIM_DOCS_DIR}/${name}.png)
+  add_custom_command(OUTPUT ${picture}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIM_DOCS_DIR}
+    COMMAND kestrim_docs screen ${screen} ${KESTRIM_DATA_DIR} ${picture}
+    DEPENDS kestrim_docs ${KESTRIM_RUN_DATA}
+    COMMENT "Picture of the ${screen} screen for the user guide")
+  list(APPEND KESTRIM_DOCS_PICTURES ${picture})
+endforeach()
+
+set(KESTRIM_ICONS)
+foreach(size ${KESTRIM_ICON_SIZES})
+  set(icon ${KESTRIM_ICON_DIR}/${size}x${size}/kestrim.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIM_ICON_DIR}/${size}x${size}
+    COMMAND kestrim_docs icon ${KESTRIM_DATA_DIR}/chip.map ${size} ${icon}
+    DEPENDS kestrim_docs ${KESTRIM_DATA_DIR}/chip.map
+    COMMENT "Desktop icon ${size}x${size}")
+  list(APPEND KESTRIM_ICONS ${icon})
+endforeach()
+
+add_custom_target(kestrim_docs_pictures ALL DEPENDS ${KESTRIM_DOCS_PICTURES} ${KESTRIM_ICONS})
+add_dependencies(kestrim_docs_pictures kestrim_data)
+
+add_custom_target(docs_update
+  COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIM_DOCS_PICTURES} ${PROJECT_SOURCE_DIR}/docs/
+  COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIM_ICON_DIR}/128x128/kestrim.png
+    ${PROJECT_SOURCE_DIR}/docs/icon.png
+  DEPENDS kestrim_docs_pictures
+  COMMENT "Copying the user guide's pictures into docs/")
+
+if(KESTRIM_TESTS)
+  enable_testing()
+  foreach(picture ${KESTRIM_DOCS_PICTURES})
+    get_filename_component(name ${picture} NAME_WE)
+    add_test(NAME docs.${name}_is_current
+      COMMAND kestrim_docs compare ${picture} ${PROJECT_SOURCE_DIR}/docs/${name}.png)
+    set_tests_properties(docs.${name}_is_current PROPERTIES LABELS "unit;docs" TIMEOUT 60)
+  endforeach()
+  add_test(NAME docs.icon_is_current
+    COMMAND kestrim_docs compare ${KESTRIM_ICON_DIR}/128x128/kestrim.png
+      ${PROJECT_SOURCE_DIR}/docs/icon.png)
+  set_tests_properties(docs.icon_is_current PROPERTIES LABELS "unit;docs" TIMEOUT 60)
+endif()

@@ -1,0 +1,188 @@
+// KESTRIM as a user installs it: `cmake --install` into a fresh prefix, then
+// the installed program started from an empty directory with a fresh home,
+// in a real window. It learns into ~/.local/share/kestrim, speaks through the
+// installed speech command, and a second start keeps what is there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_harness.h"
+
+#ifndef KESTRIM_CMAKE_COMMAND
+#define KESTRIM_CMAKE_COMMAND "cmake"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kLastLine = "End KESTRIM  program\n";
+
+bool eventually(const std::function<bool()>& test, int timeout_ms = 10000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (test()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return test();
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool is_png(const std::string& path) { return e2e::read_file(path).rfind("\x89PNG\r\n", 0) == 0; }
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Installation : ::testing::Test {
+  e2e::TempDir root;
+  std::string prefix, home, start_dir, user_dir;
+  void SetUp() override {
+    ASSERT_FALSE(root.path.empty());
+    prefix = root.file("prefix");
+    home = root.file("home");
+    start_dir = root.file("somewhere");
+    user_dir = home + "/.local/share/kestrim";
+    fs::create_directories(home);
+    fs::create_directories(start_dir);
+    const e2e::RunResult r = e2e::run(
+        {KESTRIM_CMAKE_COMMAND, "--install", e2e::build_dir(), "--prefix", prefix}, {}, 60000);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+  }
+  std::string program() const { return prefix + "/bin/kestrim"; }
+  // A fresh user: a home of its own, no XDG_DATA_HOME, and a PATH on which
+  // only the installation can have put a speech command.
+  e2e::Env user_env(const std::string& wav) const {
+    return {{"HOME", home},
+            {"XDG_DATA_HOME", std::nullopt},
+            {"PATH", "/usr/bin:/bin"},
+            {"KESTRIM_SPEECH_WAV", wav}};
+  }
+};
+
+TEST_F(Installation, EveryFileIsInPlace) {
+  for (const char* file : {"bin/kestrim", "bin/kestrim-chip-convert", "libexec/kestrim/read",
+                           "share/kestrim/chip.map", "share/kestrim/help.hlp"}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
+  }
+  EXPECT_EQ(fs::file_size(prefix + "/share/kestrim/chip.map"), 12566u);
+  EXPECT_EQ(fs::file_size(prefix + "/share/kestrim/kestrim.ind"), 0u);
+  EXPECT_EQ(fs::file_size(prefix + "/share/kestrim/kestrim.dat"), 0u);
+  const auto exec = fs::status(prefix + "/libexec/kestrim/read").permissions();
+  EXPECT_NE(exec & fs::perms::owner_exec, fs::perms::none) << "the speech command can be run";
+
+  const std::string entry = e2e::read_file(prefix + "/share/applications/kestrim.desktop");
+  EXPECT_NE(entry.find("\nExec=" + prefix + "/bin/kestrim\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=kestrim\n"), std::string::npos) << entry;
+  for (const char* size : {"128x128", "256x256"}) {
+    EXPECT_TRUE(is_png(prefix + "/share/icons/hicolor/" + size + "/apps/kestrim.png")) << size;
+  }
+}
+
+TEST_F(Installation, FreshUserLearnsIntoTheDataDirectoryAndASecondStartKeepsIt) {
+  const std::string missing = e2e::missing_tools();
+  if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+  const std::string wav = root.file("said.wav");
+  const std::string m0 = user_dir + "/KESTRIM.m0", ch = user_dir + "/KESTRIM.ch";
+  {
+    e2e::Session session;
+    ASSERT_TRUE(session.server_ok());
+    ASSERT_TRUE(session.start(program(), {"-S"}, start_dir, user_env(wav)))
+        << session.diagnostics();
+    ASSERT_TRUE(session.find_window()) << session.diagnostics();
+    EXPECT_NE(session.output().find("FILE KESTRIM.m0 not found\n"), std::string::npos)
+        << session.output();
+    EXPECT_TRUE(eventually([&] { return fs::exists(wav) && fs::file_size(wav) > 44; }))
+        << "the greeting is spoken through the installed speech command";
+    ASSERT_TRUE(session.type("1"));
+    ASSERT_TRUE(session.type("HELLO FROM EARTH"));
+    ASSERT_TRUE(session.key("Return"));
+    ASSERT_TRUE(session.key("F3"));
+    EXPECT_TRUE(eventually([&] {
+      return e2e::read_file(m0).size() == 32775 && e2e::read_file(ch).size() == 266;
+    })) << session.diagnostics();
+    EXPECT_NE(e2e::read_file(ch).find('H', 7), std::string::npos) << "the question was learned";
+    ASSERT_TRUE(session.key("F7"));
+    int code = -1;
+    EXPECT_TRUE(session.wait_exit(15000, &code)) << session.diagnostics();
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(ends_with(session.output(), kLastLine)) << session.output();
+  }
+  EXPECT_EQ(names_in(start_dir), std::vector<std::string>{}) << "the start directory stays empty";
+  EXPECT_EQ(names_in(user_dir),
+            (std::vector<std::string>{"KESTRIM.ch", "KESTRIM.m0", "chip.map", "help.hlp",
+                                      "kestrim.dat", "kestrim.ind"}));
+
+  // What the user has there now, a dictionary word among it, stays as it is.
+  const std::string learned_m0 = e2e::read_file(m0), learned_ch = e2e::read_file(ch);
+  const std::string index = "CAT   ";
+  const std::string record = "a small animal that purrs" + std::string(73 - 25, ' ');
+  e2e::write_file(user_dir + "/kestrim.ind", index);
+  e2e::write_file(user_dir + "/kestrim.dat", record);
+  const std::string help = e2e::read_file(user_dir + "/help.hlp");
+  {
+    e2e::Session again;
+    ASSERT_TRUE(again.server_ok());
+    ASSERT_TRUE(again.start(program(), {}, start_dir, user_env(wav))) << again.diagnostics();
+    ASSERT_TRUE(again.find_window()) << again.diagnostics();
+    EXPECT_EQ(again.output().find("not found"), std::string::npos)
+        << "the learned files were found: " << again.output();
+    ASSERT_TRUE(again.type("1"));
+    ASSERT_TRUE(again.key("F7"));
+    int code = -1;
+    EXPECT_TRUE(again.wait_exit(15000, &code)) << again.diagnostics();
+    EXPECT_EQ(code, 1);
+  }
+  EXPECT_EQ(e2e::read_file(m0), learned_m0);
+  EXPECT_EQ(e2e::read_file(ch), learned_ch);
+  EXPECT_EQ(e2e::read_file(user_dir + "/kestrim.ind"), index);
+  EXPECT_EQ(e2e::read_file(user_dir + "/kestrim.dat"), record);
+  EXPECT_EQ(e2e::read_file(user_dir + "/help.hlp"), help);
+  EXPECT_EQ(names_in(start_dir), std::vector<std::string>{});
+}
+
+TEST_F(Installation, DosFilesInCapitalsAreTakenAsTheirOwn) {
+  const std::string missing = e2e::missing_tools();
+  if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+  // Learned files carried over from the DOS machine, named in capitals.
+  std::string memory = "KESTRIM";
+  for (int i = 0; i < 16384; ++i) memory += std::string("\x01\x80", 2);
+  std::string table = std::string(5, '\0') + std::string("\x03\x01", 2) + std::string(259, 'Q');
+  fs::create_directories(user_dir);
+  e2e::write_file(user_dir + "/KESTRIM.M0", memory);
+  e2e::write_file(user_dir + "/KESTRIM.CH", table);
+  e2e::Session session;
+  ASSERT_TRUE(session.server_ok());
+  ASSERT_TRUE(session.start(program(), {}, start_dir, user_env(root.file("unused.wav"))))
+      << session.diagnostics();
+  ASSERT_TRUE(session.find_window()) << session.diagnostics();
+  EXPECT_EQ(session.output().find("not found"), std::string::npos) << session.output();
+  ASSERT_TRUE(session.type("1"));
+  ASSERT_TRUE(session.key("F3"));
+  ASSERT_TRUE(session.key("F7"));
+  int code = -1;
+  EXPECT_TRUE(session.wait_exit(15000, &code)) << session.diagnostics();
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(names_in(user_dir),
+            (std::vector<std::string>{"KESTRIM.CH", "KESTRIM.M0", "chip.map", "help.hlp",
+                                      "kestrim.dat", "kestrim.ind"}))
+      << "saved under the names they came with, no second copy";
+  EXPECT_EQ(e2e::read_file(user_dir + "/KESTRIM.M0"), memory) << "read and written back as is";
+  EXPECT_EQ(e2e::read_file(user_dir + "/KESTRIM.CH"), table);
+}
+
+}  // namespace
