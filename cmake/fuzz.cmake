@@ -30,7 +30,7 @@ else()
 endif()
 # ---- end of the help block ------------------------------------------------------
 
-# ---- Learned files and the picture: KESTRIM.m0, KESTRIM.ch and chip.map --------
+# ---- Learned files, the picture and the screen stash ---------------------------
 # Each reader's source is compiled into its target, as above.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   function(kestrim_fuzz_target name)
@@ -43,10 +43,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   kestrim_fuzz_target(fuzz_learned_files ${PROJECT_SOURCE_DIR}/src/engine/learned_files.cpp)
   kestrim_fuzz_target(fuzz_chip_map ${PROJECT_SOURCE_DIR}/src/ui/main_screen.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/image_block.cpp)
+  # The strip files under the help dialog, changed while it is open.
+  kestrim_fuzz_target(fuzz_screen_stash ${PROJECT_SOURCE_DIR}/src/help/screen_stash.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/image_block.cpp)
 else()
-  message(STATUS "fuzz_learned_files and fuzz_chip_map need clang; not built")
+  message(STATUS "fuzz_learned_files, fuzz_chip_map and fuzz_screen_stash need clang; not built")
 endif()
-# ---- end of the learned files' and the picture's block -------------------------
+# ---- end of the learned files', the picture's and the stash's block -------------
 
 # ---- CTest: every target fuzzes for a bounded time and replays what it kept ----
 # fuzz.<target> runs the target for KESTRIM_FUZZ_SECONDS on a fresh copy of
@@ -56,12 +59,13 @@ endif()
 set(KESTRIM_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
 enable_testing()
 set(KESTRIM_FUZZ_DIR ${PROJECT_SOURCE_DIR}/tests/fuzz)
-foreach(target fuzz_dictionary fuzz_help_file fuzz_learned_files fuzz_chip_map)
+foreach(target fuzz_dictionary fuzz_help_file fuzz_learned_files fuzz_chip_map
+    fuzz_screen_stash)
   if(NOT TARGET ${target})
     continue()
   endif()
   set(max_len)
-  if(target STREQUAL "fuzz_chip_map" OR target STREQUAL "fuzz_learned_files")
+  if(target MATCHES "^fuzz_(chip_map|learned_files)$")
     set(max_len -max_len=40000)  # room for a whole picture or memory file and more
   endif()
   add_test(NAME fuzz.${target}

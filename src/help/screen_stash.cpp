@@ -57,12 +57,17 @@ bool write_strip(const char* name, const void* image, unsigned size) {
   return written;
 }
 
-bool read_strip(const char* name, void* image, unsigned size) {
+// The strip file must still hold a whole block of the strip's own width and
+// height: putimage goes by the block's header, and a file changed while the
+// dialog was open could make it read past the buffer.
+bool read_strip(const char* name, unsigned char* image, unsigned size, int rows) {
   FILE* f = dos_fopen(name, "rb");
   if (f == nullptr) return false;
   const bool complete = std::fread(image, 1, size, f) == size;
   std::fclose(f);
-  return complete;
+  if (!complete) return false;
+  const int w1 = image[0] | image[1] << 8, h1 = image[2] | image[3] << 8;
+  return w1 == stash.right - stash.left && h1 == rows - 1;
 }
 
 void save_screen(const WindowRec& rect) {
@@ -107,7 +112,7 @@ void restore_screen() {
     if (first > last) continue;
     if (stash.kept[i] != nullptr) {
       putimage(stash.left, first, stash.kept[i], COPY_PUT);
-    } else if (read_strip(STASH_FILES[i], image, strip_size(i))) {
+    } else if (read_strip(STASH_FILES[i], image, strip_size(i), last - first + 1)) {
       // A strip file that went missing or was cut short is left out rather
       // than put from bytes never read.
       putimage(stash.left, first, image, COPY_PUT);
