@@ -22,6 +22,25 @@ bool register_headline(const char* name, BenchFunction measured, BenchFunction b
 
 const std::vector<Headline>& headlines() { return headline_table(); }
 
+std::vector<Report>& report_table() {
+  static std::vector<Report> table;
+  return table;
+}
+std::vector<Child>& child_table() {
+  static std::vector<Child> table;
+  return table;
+}
+bool register_report(const char* name, bool (*report)()) {
+  report_table().push_back({name, report});
+  return true;
+}
+bool register_child(const char* name, int (*run)()) {
+  child_table().push_back({name, run});
+  return true;
+}
+const std::vector<Report>& reports() { return report_table(); }
+const std::vector<Child>& children() { return child_table(); }
+
 }  // namespace bench
 
 namespace {
@@ -54,6 +73,13 @@ class Collector : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && !std::strcmp(argv[1], "--child")) {
+    for (const bench::Child& child : bench::children()) {
+      if (!std::strcmp(child.name, argv[2])) return child.run();
+    }
+    std::fprintf(stderr, "no child run called %s\n", argv[2]);
+    return 2;
+  }
   bool ratios_only = false;
   bool filtered = false;
   int kept = 1;
@@ -89,5 +115,13 @@ int main(int argc, char** argv) {
     std::printf("ratio %s %.4f\n", h.name, baseline->second / measured->second);
   }
   std::fflush(stdout);
+  for (const bench::Report& r : bench::reports()) {
+    if (filtered) continue;
+    if (!r.report()) {
+      std::fprintf(stderr, "no figures for %s\n", r.name);
+      ++missing;
+    }
+    std::fflush(stdout);
+  }
   return missing == 0 ? 0 : 1;
 }

@@ -11,6 +11,18 @@
 //
 // where both functions take a benchmark::State&. Both also run as ordinary
 // benchmarks named my_name/measured and my_name/baseline.
+//
+// Figures that are not speeds (the peak memory of a run) print lines of their
+// own after the ratios; the function returns false when it has no figures:
+//
+//   KESTRIM_REPORT(my_name, report_function);    // bool report_function()
+//
+// A report that measures a process of its own starts this program again as
+// `kestrim_bench --child NAME`, which runs only the function registered as
+//
+//   KESTRIM_CHILD(NAME, child_function);          // int child_function()
+//
+// and ends with what it returns.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -29,8 +41,27 @@ struct Headline {
 bool register_headline(const char* name, BenchFunction measured, BenchFunction baseline);
 const std::vector<Headline>& headlines();
 
+struct Report {
+  const char* name;
+  bool (*report)();
+};
+struct Child {
+  const char* name;
+  int (*run)();
+};
+bool register_report(const char* name, bool (*report)());
+bool register_child(const char* name, int (*run)());
+const std::vector<Report>& reports();
+const std::vector<Child>& children();
+
 }  // namespace bench
 
 #define KESTRIM_HEADLINE(name, measured, baseline)             \
   [[maybe_unused]] static const bool kestrim_headline_##name = \
       ::bench::register_headline(#name, measured, baseline)
+
+#define KESTRIM_REPORT(name, report) \
+  [[maybe_unused]] static const bool kestrim_report_##name = ::bench::register_report(#name, report)
+
+#define KESTRIM_CHILD(name, run) \
+  [[maybe_unused]] static const bool kestrim_child_##name = ::bench::register_child(#name, run)
