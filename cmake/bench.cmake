@@ -11,6 +11,18 @@ target_compile_options(kestrim_bench PRIVATE ${KESTRIM_WARNINGS})
 target_link_libraries(kestrim_bench PRIVATE kestrim_headless kestrim_sdl benchmark::benchmark)
 set_target_properties(kestrim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
+# The peak memory figure comes from a whole run of the program in a process
+# of its own (tests/bench/session), which kestrim_bench starts.
+add_executable(kestrim_bench_session ${PROJECT_SOURCE_DIR}/tests/bench/session/memory_session.cpp)
+target_compile_options(kestrim_bench_session PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_bench_session PRIVATE kestrim_headless)
+set_target_properties(kestrim_bench_session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_dependencies(kestrim_bench_session kestrim_data)
+add_dependencies(kestrim_bench kestrim_bench_session)
+target_compile_definitions(kestrim_bench PRIVATE
+  KESTRIM_BENCH_SESSION="$<TARGET_FILE:kestrim_bench_session>"
+  KESTRIM_BENCH_DATA_DIR="${KESTRIM_DATA_DIR}")
+
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench/kestrim_bench_ratios
   CONTENT "#!/bin/sh\nexec \"$<TARGET_FILE:kestrim_bench>\" --ratios \"$@\"\n"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -26,20 +26,11 @@ std::vector<Report>& report_table() {
   static std::vector<Report> table;
   return table;
 }
-std::vector<Child>& child_table() {
-  static std::vector<Child> table;
-  return table;
-}
 bool register_report(const char* name, bool (*report)()) {
   report_table().push_back({name, report});
   return true;
 }
-bool register_child(const char* name, int (*run)()) {
-  child_table().push_back({name, run});
-  return true;
-}
 const std::vector<Report>& reports() { return report_table(); }
-const std::vector<Child>& children() { return child_table(); }
 
 }  // namespace bench
 
@@ -73,13 +64,6 @@ class Collector : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && !std::strcmp(argv[1], "--child")) {
-    for (const bench::Child& child : bench::children()) {
-      if (!std::strcmp(child.name, argv[2])) return child.run();
-    }
-    std::fprintf(stderr, "no child run called %s\n", argv[2]);
-    return 2;
-  }
   bool ratios_only = false;
   bool filtered = false;
   int kept = 1;

@@ -16,13 +16,6 @@
 // own after the ratios; the function returns false when it has no figures:
 //
 //   KESTRIM_REPORT(my_name, report_function);    // bool report_function()
-//
-// A report that measures a process of its own starts this program again as
-// `kestrim_bench --child NAME`, which runs only the function registered as
-//
-//   KESTRIM_CHILD(NAME, child_function);          // int child_function()
-//
-// and ends with what it returns.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -45,14 +38,8 @@ struct Report {
   const char* name;
   bool (*report)();
 };
-struct Child {
-  const char* name;
-  int (*run)();
-};
 bool register_report(const char* name, bool (*report)());
-bool register_child(const char* name, int (*run)());
 const std::vector<Report>& reports();
-const std::vector<Child>& children();
 
 }  // namespace bench
 
@@ -62,6 +49,3 @@ const std::vector<Child>& children();
 
 #define KESTRIM_REPORT(name, report) \
   [[maybe_unused]] static const bool kestrim_report_##name = ::bench::register_report(#name, report)
-
-#define KESTRIM_CHILD(name, run) \
-  [[maybe_unused]] static const bool kestrim_child_##name = ::bench::register_child(#name, run)
