@@ -136,6 +136,11 @@ bool dos_exists(const char* name) {
 
 long dos_file_length(FILE* f) {
   if (!f) return -1;
+  // A directory opens for reading too, and its end lies wherever its file
+  // system puts it, often at the largest offset there is: it has no length.
+  struct stat st;
+  const int fd = fileno(f);
+  if (fd >= 0 && fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return -1;
   const long here = std::ftell(f);
   if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
   const long length = std::ftell(f);

@@ -1,0 +1,120 @@
+// The program killed outright (kill -9) at random moments while it saves,
+// again and again: the learned files it leaves are always one whole version,
+// the earlier or a new one, never a mixture, a cut-off file or a temporary
+// file taken for the real one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dict/dictionary.h"
+#include "engine/bit_memory.h"
+#include "engine/conversation.h"
+#include "engine/learned_files.h"
+#include "faults/faults_support.h"
+#include "platform/dos_files.h"
+#include "shell/shell.h"
+#include "support/test_env.h"
+
+namespace {
+
+constexpr int kKills = 120;
+
+// Every word of version v's memory is v; every entry of its table is v's low
+// byte. A file holding parts of two versions is then plain to see.
+void learn_version(uint32_t v) {
+  for (uint16_t& word : bit_memory) word = static_cast<uint16_t>(v);
+  std::memset(char_table, static_cast<int>(v & 0xFF), sizeof char_table);
+}
+
+[[noreturn]] void save_forever(uint32_t first) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  for (uint32_t v = first;; ++v) {
+    learn_version(v);
+    save_learned();
+  }
+}
+
+// The version a file holds whole, or -1 with the reason in why.
+long whole_memory_version(const std::vector<unsigned char>& m0, std::string* why) {
+  if (m0.size() != 32775)
+    return *why = "KESTRIM.m0 has " + std::to_string(m0.size()) + " bytes", -1;
+  if (std::memcmp(m0.data(), "KESTRIM", 7) != 0) return *why = "KESTRIM.m0's header is wrong", -1;
+  const int v = m0[7] | m0[8] << 8;
+  for (size_t i = 7; i + 1 < m0.size(); i += 2)
+    if ((m0[i] | m0[i + 1] << 8) != v) return *why = "KESTRIM.m0 mixes two versions", -1;
+  return v;
+}
+
+long whole_table_version(const std::vector<unsigned char>& ch, std::string* why) {
+  if (ch.size() != 266) return *why = "KESTRIM.ch has " + std::to_string(ch.size()) + " bytes", -1;
+  if (ch[5] != 0x03 || ch[6] != 0x01) return *why = "KESTRIM.ch's length field is wrong", -1;
+  for (size_t i = 7; i < ch.size(); ++i)
+    if (ch[i] != ch[7]) return *why = "KESTRIM.ch mixes two versions", -1;
+  return ch[7];
+}
+
+TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
+  TestDir dir(false);
+  std::memcpy(prog_name, "KESTRIM", 8);
+  dict_dirty = 0;  // only the two learned files are saved
+  learn_version(0);
+  save_learned();
+
+  std::random_device device;
+  const unsigned seed = device();
+  std::mt19937 random(seed);
+  SCOPED_TRACE("random seed " + std::to_string(seed));
+  std::uniform_int_distribution<int> pause_us(0, 15000);
+
+  std::set<long> versions_seen;
+  for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) save_forever(static_cast<uint32_t>(kill_number + 1) * 1000);
+    usleep(static_cast<useconds_t>(pause_us(random)));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    std::string why;
+    const long memory = whole_memory_version(dir.read("KESTRIM.m0"), &why);
+    ASSERT_GE(memory, 0) << why << " after kill " << kill_number;
+    ASSERT_GE(whole_table_version(dir.read("KESTRIM.ch"), &why), 0)
+        << why << " after kill " << kill_number;
+    versions_seen.insert(memory);
+
+    // The program's own reader, as at the next start, finds that version
+    // under the real name, whatever temporary files the kill left beside it.
+    ASSERT_EQ(dos_resolve("KESTRIM.m0"), "KESTRIM.m0");
+    ASSERT_EQ(dos_resolve("KESTRIM.ch"), "KESTRIM.ch");
+    std::memset(bit_memory, 0xEE, sizeof bit_memory);
+    memory_op(0, MEMORY_LOAD);
+    for (uint16_t word : bit_memory) ASSERT_EQ(word, static_cast<uint16_t>(memory));
+  }
+  // The kills fell while saves went on, not before the first one began.
+  EXPECT_GT(versions_seen.size(), size_t(kKills / 2));
+
+  int strays = 0;
+  for (const std::string& name : names_in(dir.path)) {
+    if (name == "KESTRIM.m0" || name == "KESTRIM.ch") continue;
+    // Only the hidden temporaries of interrupted saves, never a name that a
+    // case-blind look-up of a learned file could take.
+    EXPECT_EQ(name[0], '.') << name;
+    ++strays;
+  }
+  std::printf("%d kills, %zu versions found whole, %d interrupted saves left a temporary file\n",
+              kKills, versions_seen.size(), strays);
+}
+
+}  // namespace

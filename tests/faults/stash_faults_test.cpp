@@ -1,0 +1,101 @@
+// The help viewer's strip files of the screen under it ($.TMP ... $$$$.TMP)
+// when someone else has been at them: links planted under their names before
+// the viewer opens, and strip files changed while it is open.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/key_codes.h"
+#include "help/screen_stash.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/bgi.h"
+#include "platform/framebuffer.h"
+#include "shell/shell.h"
+#include "support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kStripFiles[] = {"$.TMP", "$$.TMP", "$$$.TMP", "$$$$.TMP"};
+
+TEST(StashFaults, LinksPlantedUnderTheStripNamesAreNeverWrittenThrough) {
+  TestDir outside(false);
+  const std::string victim = outside.file("letter.txt");
+  const std::string letter = "nothing of the screen belongs here\n";
+  outside.write("letter.txt", letter);
+  TestDir dir;
+  for (const char* name : kStripFiles)
+    ASSERT_EQ(symlink(victim.c_str(), dir.file(name).c_str()), 0);
+
+  headless::keys("1");
+  headless::ext_key(scan::F1);
+  headless::keys("X");
+  headless::ext_key(scan::F7);
+  EXPECT_EQ(run_program(), 1);
+
+  const auto after = outside.read("letter.txt");
+  EXPECT_EQ(std::string(after.begin(), after.end()), letter);
+  for (const char* name : kStripFiles) EXPECT_FALSE(dir.exists(name)) << name;
+}
+
+// The help panel's rectangle, (115, 87) to (528, 398), in strips of rows
+// 87..165, 166..244, 245..323 and 324..398.
+WindowRec help_panel() {
+  WindowRec rect{};
+  rect.x = 116;
+  rect.y = 88;
+  rect.width = 408;
+  rect.height = 304;
+  return rect;
+}
+
+std::vector<uint8_t> rows(int first, int last) {
+  const uint8_t* pixels = framebuffer().pixels;
+  return std::vector<uint8_t>(pixels + first * SCREEN_W, pixels + (last + 1) * SCREEN_W);
+}
+
+TEST(StashFaults, AStripFileChangedWhileHelpIsOpenIsLeftOutAndTheOthersComeBack) {
+  TestDir dir;
+  int driver = VGA, mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  max_x = static_cast<int16_t>(getmaxx());
+  max_y = static_cast<int16_t>(getmaxy());
+  uint8_t* pixels = framebuffer().pixels;
+  for (int i = 0; i < SCREEN_W * SCREEN_H; ++i) pixels[i] = static_cast<uint8_t>(i * 7 % 16);
+  const std::vector<uint8_t> main_screen = rows(0, SCREEN_H - 1);
+
+  screen_stash('S', help_panel());
+  // The first strip now claims to be the largest block there is, the
+  // second is cut short; the panel covers everything meanwhile.
+  auto first = dir.read("$.TMP");
+  ASSERT_GT(first.size(), 4u);
+  std::memset(first.data(), 0xFF, 4);
+  dir.write("$.TMP", first);
+  auto second = dir.read("$$.TMP");
+  second.resize(second.size() / 2);
+  dir.write("$$.TMP", second);
+  std::memset(pixels, 9, SCREEN_W * SCREEN_H);
+  const std::vector<uint8_t> panel = rows(0, SCREEN_H - 1);
+
+  screen_stash('H', help_panel());
+  EXPECT_EQ(rows(87, 244),
+            std::vector<uint8_t>(panel.begin() + 87 * SCREEN_W, panel.begin() + 245 * SCREEN_W))
+      << "the two spoilt strips are left as the panel had them";
+  const std::vector<uint8_t> back = rows(245, 398);
+  for (int y = 245; y <= 398; ++y)
+    for (int x = 0; x < SCREEN_W; ++x) {
+      const bool saved = x >= 115 && x <= 528;
+      ASSERT_EQ(back[(y - 245) * SCREEN_W + x], (saved ? main_screen : panel)[y * SCREEN_W + x])
+          << "at (" << x << ", " << y << ")";
+    }
+  for (const char* name : kStripFiles) EXPECT_FALSE(dir.exists(name)) << name;
+}
+
+}  // namespace
