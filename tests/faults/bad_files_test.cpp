@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/key_codes.h"
 #include "faults/faults_support.h"
 #include "platform/backend/headless/headless.h"
 #include "support/test_env.h"
@@ -171,5 +172,31 @@ TEST_P(BadFiles, NeverStopTheProgramOnItsWay) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, BadFiles, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A page whose reference leads to a page that answers every deeper path too:
+// following it again and again runs into the longest path there is, and no
+// further.
+TEST(BadHelpPages, ReferencesThatLeadEverDeeperStopAtTheLongestPath) {
+  TestDir dir;
+  const std::string line = "\xF5next page";
+  dir.write("help.hlp", topic("C", 17, line) + topic("C" + std::string(40, 'A'), 17, line));
+  headless::keys("1");
+  headless::ext_key(scan::F1);
+  for (int i = 0; i < 30; ++i) headless::keys("\r");
+  headless::keys("X");
+  headless::ext_key(scan::F7);
+  ASSERT_EQ(run_program(), 1) << headless::stdout_text();
+  EXPECT_TRUE(headless::script_empty());
+  // Seventeen steps reach the 18 characters of the longest path; each step
+  // past it is refused with the long beep.
+  int refused = 0;
+  for (const auto& tone : headless::tones())
+    refused += tone.frequency == 1000 && tone.duration_ms == 100;
+  EXPECT_EQ(refused, 30 - 17);
+}
 
 }  // namespace
