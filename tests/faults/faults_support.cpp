@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,10 +21,17 @@ namespace fs = std::filesystem;
 SmallFileSystem::SmallFileSystem(const std::string& dir, const std::string& options) : dir_(dir) {
   std::error_code ec;
   fs::create_directories(dir_, ec);
-  if (mount("kestrim-test", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
+  // In a mount namespace of the test process's own, the mount is seen by
+  // nobody else and goes away with the process, even one that crashes.
+  static const bool private_mounts =
+      unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  if (!private_mounts) {
+    why_not_ = std::string("mounting a tmpfs is not permitted here: ") + std::strerror(errno);
+  } else if (mount("kestrim-test", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) ==
+             0) {
     mounted_ = true;
   } else {
-    why_not_ = std::string("mounting a tmpfs is not permitted here: ") + std::strerror(errno);
+    why_not_ = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
   }
 }
 
