@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -87,6 +88,27 @@ void sync_directory(const std::string& dir) {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+
+// A save that was killed before its rename leaves its temporary copy behind.
+// Such a copy is never taken for the real file; the next save of the same
+// file removes the ones old enough that no save can still be writing them.
+constexpr time_t STALE_TEMPORARY_SECONDS = 60;
+
+void remove_stale_temporaries(const NameParts& parts, const std::string& keep) {
+  const std::string prefix = "." + parts.base + ".";
+  DIR* dir = opendir(parts.dir.empty() ? "." : parts.dir.c_str());
+  if (!dir) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string path = parts.dir + name;
+    struct stat st;
+    if (path == keep || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime >= STALE_TEMPORARY_SECONDS) unlink(path.c_str());
+  }
+  closedir(dir);
 }
 
 mode_t new_file_mode() {
@@ -170,6 +192,7 @@ bool dos_replace_file(const char* name, const void* data, size_t length) {
     return false;
   }
   sync_directory(parts.dir);
+  remove_stale_temporaries(parts, temp);
   return true;
 }
 

@@ -1,4 +1,5 @@
 // DOS-style files on a file system that tells case apart.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,6 +123,20 @@ TEST(DosFiles, ReplaceFileLeavesTheOldFileWholeWhenWritingFails) {
   chmod(dir.path.c_str(), 0755);
   EXPECT_EQ(dir.read("KESTRIM.m0"), bytes_of("learned"));
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.m0"}));
+}
+
+TEST(DosFiles, ReplaceFileClearsTemporariesLeftByAKilledSave) {
+  TestDir dir(false);
+  dir.write("KESTRIM.m0", "learned");
+  dir.write(".KESTRIM.m0.a1b2c3", "torn");     // from a save killed long ago
+  dir.write(".KESTRIM.m0.d4e5f6", "writing");  // a save that may still be running
+  dir.write(".KESTRIM.ch.a1b2c3", "torn");     // another file's: left to its own save
+  const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.file(".KESTRIM.m0.a1b2c3").c_str(), old_times, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.file(".KESTRIM.ch.a1b2c3").c_str(), old_times, 0), 0);
+  ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new", 3));
+  EXPECT_EQ(names_in(dir),
+            (std::vector<std::string>{".KESTRIM.ch.a1b2c3", ".KESTRIM.m0.d4e5f6", "KESTRIM.m0"}));
 }
 
 TEST(DosFiles, FailingWritesOpenButWriteNothing) {
