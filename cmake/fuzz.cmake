@@ -1,37 +1,8 @@
 # libFuzzer targets for the file readers (clang only).
 
-# ---- Dictionary: the index and record readers --------------------------------
-# The store is compiled into the target itself so that libFuzzer's coverage
-# and the sanitizers see it; the rest of the program comes from the library.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(fuzz_dictionary
-    ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_dictionary.cpp
-    ${PROJECT_SOURCE_DIR}/src/dict/dictionary.cpp)
-  target_compile_options(fuzz_dictionary PRIVATE ${KESTRIM_WARNINGS}
-    -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
-  target_link_options(fuzz_dictionary PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(fuzz_dictionary PRIVATE kestrim_headless)
-else()
-  message(STATUS "fuzz_dictionary needs clang; not built")
-endif()
-# ---- end of the dictionary's block --------------------------------------------
-
-# ---- Help: the help.hlp index and topic reader ---------------------------------
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_executable(fuzz_help_file
-    ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_help_file.cpp
-    ${PROJECT_SOURCE_DIR}/src/help/help_file.cpp)
-  target_compile_options(fuzz_help_file PRIVATE ${KESTRIM_WARNINGS}
-    -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
-  target_link_options(fuzz_help_file PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(fuzz_help_file PRIVATE kestrim_headless)
-else()
-  message(STATUS "fuzz_help_file needs clang; not built")
-endif()
-# ---- end of the help block ------------------------------------------------------
-
-# ---- Learned files, the picture and the screen stash ---------------------------
-# Each reader's source is compiled into its target, as above.
+# Each reader's source is compiled into its target itself so that libFuzzer's
+# coverage and the sanitizers see it; the rest of the program comes from the
+# library.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   function(kestrim_fuzz_target name)
     add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}.cpp ${ARGN})
@@ -40,6 +11,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE kestrim_headless)
   endfunction()
+  # The dictionary's index and record readers.
+  kestrim_fuzz_target(fuzz_dictionary ${PROJECT_SOURCE_DIR}/src/dict/dictionary.cpp)
+  # The help.hlp index and topic reader.
+  kestrim_fuzz_target(fuzz_help_file ${PROJECT_SOURCE_DIR}/src/help/help_file.cpp)
   kestrim_fuzz_target(fuzz_learned_files ${PROJECT_SOURCE_DIR}/src/engine/learned_files.cpp)
   kestrim_fuzz_target(fuzz_chip_map ${PROJECT_SOURCE_DIR}/src/ui/main_screen.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/image_block.cpp)
@@ -47,9 +22,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   kestrim_fuzz_target(fuzz_screen_stash ${PROJECT_SOURCE_DIR}/src/help/screen_stash.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/image_block.cpp)
 else()
-  message(STATUS "fuzz_learned_files, fuzz_chip_map and fuzz_screen_stash need clang; not built")
+  message(STATUS "the fuzz targets need clang; not built")
 endif()
-# ---- end of the learned files', the picture's and the stash's block -------------
 
 # ---- CTest: every target fuzzes for a bounded time and replays what it kept ----
 # fuzz.<target> runs the target for KESTRIM_FUZZ_SECONDS on a fresh copy of
