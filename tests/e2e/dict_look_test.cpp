@@ -3,24 +3,16 @@
 // after a restart the stored translation shown for the same word.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_harness.h"
 
 namespace {
 
-bool eventually(const std::function<bool()>& test, int timeout_ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return test();
-}
+// Screenshots of the box are looked at a tenth of a second apart.
+bool eventually(const std::function<bool()>& test) { return e2e::eventually(test, 10000, 100); }
 
 // The help-line box inside its margin, as the window shows it; empty when no
 // screenshot could be taken.
@@ -54,38 +46,27 @@ std::vector<e2e::Rgb> settled_help_line(e2e::Session& s) {
 
 const std::string kTranslation = "a dog, 4 legs; 2 ears (at least)!";
 
-TEST(DictionaryWindow, WordStoredWithLookIsSavedAndFoundAfterARestart) {
-  const std::string missing = e2e::missing_tools();
-  if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
-  e2e::RunDir dir;
-  std::vector<e2e::Rgb> typed;
-  {
-    e2e::Session s;
-    ASSERT_TRUE(s.server_ok());
-    ASSERT_TRUE(s.start(e2e::kestrim_path(), {}, dir.path)) << s.diagnostics();
-    ASSERT_TRUE(s.find_window()) << s.diagnostics();
-    ASSERT_TRUE(s.type("1"));  // ends the welcome; no question takes a digit
-    ASSERT_TRUE(s.key("F6"));
-    ASSERT_TRUE(s.type("dog"));
-    ASSERT_TRUE(s.key("Return"));
-    ASSERT_TRUE(s.type(kTranslation));
-    typed = settled_help_line(s);
-    ASSERT_TRUE(shows_text(typed)) << s.diagnostics();
-    ASSERT_TRUE(s.key("Return"));
+struct DictionaryWindow : e2e::ProgramTest {};
 
-    const std::string record = kTranslation + std::string(73 - kTranslation.size(), ' ');
-    EXPECT_TRUE(eventually([&] { return e2e::read_file(dir.file("kestrim.dat")) == record; }))
-        << "kestrim.dat: [" << e2e::read_file(dir.file("kestrim.dat")) << "]";
-    EXPECT_EQ(e2e::read_file(dir.file("kestrim.ind")), "") << "the index waits for a save";
-    ASSERT_TRUE(s.key("F3"));
-    EXPECT_TRUE(eventually([&] { return e2e::read_file(dir.file("kestrim.ind")) == "DoG   "; }))
-        << "kestrim.ind: [" << e2e::read_file(dir.file("kestrim.ind")) << "]";
+TEST_F(DictionaryWindow, WordStoredWithLookIsSavedAndFoundAfterARestart) {
+  start();
+  ASSERT_TRUE(session.key("F6"));
+  ASSERT_TRUE(session.type("dog"));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.type(kTranslation));
+  const std::vector<e2e::Rgb> typed = settled_help_line(session);
+  ASSERT_TRUE(shows_text(typed)) << session.diagnostics();
+  ASSERT_TRUE(session.key("Return"));
 
-    ASSERT_TRUE(s.key("F7"));
-    int code = -1;
-    EXPECT_TRUE(s.wait_exit(15000, &code)) << s.diagnostics();
-    EXPECT_EQ(code, 1);
-  }
+  const std::string record = kTranslation + std::string(73 - kTranslation.size(), ' ');
+  EXPECT_TRUE(eventually([&] { return e2e::read_file(dir.file("kestrim.dat")) == record; }))
+      << "kestrim.dat: [" << e2e::read_file(dir.file("kestrim.dat")) << "]";
+  EXPECT_EQ(e2e::read_file(dir.file("kestrim.ind")), "") << "the index waits for a save";
+  ASSERT_TRUE(session.key("F3"));
+  EXPECT_TRUE(eventually([&] { return e2e::read_file(dir.file("kestrim.ind")) == "DoG   "; }))
+      << "kestrim.ind: [" << e2e::read_file(dir.file("kestrim.ind")) << "]";
+
+  end();
 
   e2e::Session again;
   ASSERT_TRUE(again.server_ok());

@@ -229,6 +229,19 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool eventually(const std::function<bool()>& test, int timeout_ms, int poll_ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (Clock::now() < end) {
+    if (test()) return true;
+    pause_ms(poll_ms);
+  }
+  return test();
+}
+
 XServer::XServer(int width, int height) : width_(width), height_(height) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
@@ -294,6 +307,13 @@ Rgb Screenshot::picture_pixel(int x, int y) const {
   const int wx = picture.x + static_cast<int>((x + 0.5) * picture.scale);
   const int wy = picture.y + static_cast<int>((y + 0.5) * picture.scale);
   return at(std::clamp(wx, 0, w - 1), std::clamp(wy, 0, h - 1));
+}
+
+int conversation_pixels(const Screenshot& shot, const Rgb& want) {
+  int n = 0;
+  for (int y = 54; y < 53 + 146; ++y)
+    for (int x = 201; x < 200 + 420; ++x) n += shot.picture_pixel(x, y) == want;
+  return n;
 }
 
 WindowManagerWatch::WindowManagerWatch(const std::string& display_name) {
@@ -566,6 +586,29 @@ std::string Session::diagnostics() const {
   d += "--- standard output ---\n" + output();
   d += "--- standard error ---\n" + error_output();
   return d;
+}
+
+void ProgramTest::SetUp() {
+  const std::string missing = missing_tools();
+  if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+  ASSERT_TRUE(session.server_ok());
+}
+
+void ProgramTest::start(const std::vector<std::string>& args) {
+  ASSERT_TRUE(session.start(kestrim_path(), args, dir.path)) << session.diagnostics();
+  ASSERT_TRUE(session.find_window()) << session.diagnostics();
+  ASSERT_TRUE(session.type("1"));
+}
+
+int ProgramTest::end_code(int timeout_ms) {
+  int code = -1;
+  EXPECT_TRUE(session.wait_exit(timeout_ms, &code)) << session.diagnostics();
+  return code;
+}
+
+void ProgramTest::end() {
+  ASSERT_TRUE(session.key("F7"));
+  EXPECT_EQ(end_code(), 1);
 }
 
 }  // namespace e2e

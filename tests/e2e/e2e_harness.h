@@ -4,9 +4,11 @@
 // screenshots, and waits for the program to end with its exit code and
 // standard output. Nothing here waits without a time limit.
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -55,6 +57,11 @@ struct RunDir : TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+bool ends_with(const std::string& s, const std::string& tail);
+
+// True as soon as test() holds, asked every poll_ms; false when it still does
+// not after timeout_ms.
+bool eventually(const std::function<bool()>& test, int timeout_ms = 10000, int poll_ms = 50);
 
 // An X server of its own, without a window manager.
 class XServer {
@@ -105,6 +112,8 @@ struct Screenshot {
   // The colour shown for screen pixel (x, y) of the picture.
   Rgb picture_pixel(int x, int y) const;
 };
+// Pixels of the conversation window shown in one colour.
+int conversation_pixels(const Screenshot& shot, const Rgb& want);
 
 // Stands in for a window manager for as long as it lives, to see what a
 // program asks of one: full-screen requests (_NET_WM_STATE) of its windows.
@@ -190,6 +199,20 @@ class Session {
   bool exited_ = false;
   int exit_code_ = -1;
   std::string window_;
+};
+
+// The program in a run directory of its own, on an X server of its own;
+// skipped when the tools are missing.
+struct ProgramTest : ::testing::Test {
+  RunDir dir;
+  Session session;
+  void SetUp() override;
+  // Starts the program and ends its welcome with a digit, which no question takes.
+  void start(const std::vector<std::string>& args = {});
+  // Waits for the program to end and gives its exit code.
+  int end_code(int timeout_ms = 15000);
+  // Ends the program with F7, which exits with code 1.
+  void end();
 };
 
 }  // namespace e2e

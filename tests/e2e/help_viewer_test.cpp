@@ -18,14 +18,8 @@ namespace {
 // The screen under the panel: its frame and drop shadow included.
 constexpr int PANEL_X = 115, PANEL_Y = 87, PANEL_W = 414, PANEL_H = 312;
 
-bool eventually(const std::function<bool()>& test, int timeout_ms = 15000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return test();
-}
+// Screenshots of the whole panel: a longer wait, looked at less often.
+bool eventually(const std::function<bool()>& test) { return e2e::eventually(test, 15000, 100); }
 
 // The clock's digits: the time box's text cells, partly under the panel.
 bool clock_digit(int x, int y) { return x >= 488 && x < 552 && y >= 304 && y < 320; }
@@ -78,27 +72,7 @@ std::vector<e2e::Rgb> golden(const std::string& name) {
   return px;
 }
 
-struct HelpViewer : ::testing::Test {
-  e2e::RunDir dir;
-  e2e::Session session;
-  void SetUp() override {
-    const std::string missing = e2e::missing_tools();
-    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
-    ASSERT_TRUE(session.server_ok());
-  }
-  // Starts the program and ends its welcome with a digit, which no question takes.
-  void start() {
-    ASSERT_TRUE(session.start(e2e::kestrim_path(), {}, dir.path)) << session.diagnostics();
-    ASSERT_TRUE(session.find_window()) << session.diagnostics();
-    ASSERT_TRUE(session.type("1"));
-  }
-  void end() {
-    ASSERT_TRUE(session.key("F7"));
-    int code = -1;
-    EXPECT_TRUE(session.wait_exit(15000, &code)) << session.diagnostics();
-    EXPECT_EQ(code, 1);
-  }
-};
+struct HelpViewer : e2e::ProgramTest {};
 
 TEST_F(HelpViewer, F1ShowsTheMainPageAndXPutsTheScreenBack) {
   start();
@@ -161,9 +135,7 @@ TEST_F(HelpViewer, ClosingTheWindowWhileHelpIsOpenSavesAndLeavesNoStashFiles) {
   ASSERT_TRUE(session.key("F1"));
   ASSERT_TRUE(eventually([&] { return e2e::file_exists(dir.file("$$$$.TMP")); }));
   ASSERT_TRUE(session.close_window());
-  int code = -1;
-  EXPECT_TRUE(session.wait_exit(15000, &code)) << session.diagnostics();
-  EXPECT_EQ(code, 1);
+  EXPECT_EQ(end_code(), 1);
   EXPECT_EQ(e2e::read_file(dir.file("KESTRIM.m0")).size(), 32775u) << "saved on the way out";
   for (const char* name : {"$.TMP", "$$.TMP", "$$$.TMP", "$$$$.TMP"})
     EXPECT_FALSE(e2e::file_exists(dir.file(name))) << name;

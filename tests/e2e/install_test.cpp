@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_harness.h"
@@ -24,18 +21,8 @@ namespace {
 
 const char* const kLastLine = "End KESTRIM  program\n";
 
-bool eventually(const std::function<bool()>& test, int timeout_ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return test();
-}
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
+using e2e::ends_with;
+using e2e::eventually;
 
 bool is_png(const std::string& path) { return e2e::read_file(path).rfind("\x89PNG\r\n", 0) == 0; }
 

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -16,49 +15,16 @@ namespace {
 const char* const kLastLine = "End KESTRIM  program\n";
 const char* const kNoAdapter = "It's neccessary VGA or MCGA adapter for correct program work \n";
 
-bool eventually(const std::function<bool()>& test, int timeout_ms = 10000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return test();
-}
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
+using e2e::ends_with;
+using e2e::eventually;
 
 // Pixels of the conversation window shown in colour 11, the colour of replies.
 int reply_pixels(e2e::Session& s) {
   const e2e::Screenshot shot = s.screenshot();
-  if (!shot.ok) return -1;
-  const e2e::Rgb reply = e2e::ega_colour(11);
-  int n = 0;
-  for (int y = 54; y < 53 + 146; ++y)
-    for (int x = 201; x < 200 + 420; ++x) n += shot.picture_pixel(x, y) == reply;
-  return n;
+  return shot.ok ? e2e::conversation_pixels(shot, e2e::ega_colour(11)) : -1;
 }
 
-struct Program : ::testing::Test {
-  e2e::RunDir dir;
-  e2e::Session session;
-  void SetUp() override {
-    const std::string missing = e2e::missing_tools();
-    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
-    ASSERT_TRUE(session.server_ok());
-  }
-  // Starts the program and ends its welcome with a digit, which no question takes.
-  void start(const std::vector<std::string>& args = {}) {
-    ASSERT_TRUE(session.start(e2e::kestrim_path(), args, dir.path)) << session.diagnostics();
-    ASSERT_TRUE(session.find_window()) << session.diagnostics();
-    ASSERT_TRUE(session.type("1"));
-  }
-  int end_code(int timeout_ms = 15000) {
-    int code = -1;
-    EXPECT_TRUE(session.wait_exit(timeout_ms, &code)) << session.diagnostics();
-    return code;
-  }
+struct Program : e2e::ProgramTest {
   bool saved() const {
     return e2e::read_file(dir.file("KESTRIM.m0")).size() == 32775 &&
            e2e::read_file(dir.file("KESTRIM.ch")).size() == 266;
@@ -88,8 +54,7 @@ TEST_F(Program, FreshStartQuestionsSaveAndExit) {
   EXPECT_TRUE(eventually([&] { return saved(); })) << session.diagnostics();
   EXPECT_TRUE(session.running()) << "a save goes on with the conversation";
 
-  ASSERT_TRUE(session.key("F7"));
-  EXPECT_EQ(end_code(), 1);
+  end();
   EXPECT_TRUE(ends_with(session.output(), kLastLine)) << session.output();
 }
 
@@ -146,8 +111,7 @@ TEST_F(Program, WaitingForAQuestionCostsAlmostNoProcessorTime) {
   std::this_thread::sleep_for(std::chrono::seconds(4));
   const double used = session.cpu_seconds() - before;
   EXPECT_LT(used, 0.04) << "under 1% of a core over four seconds";
-  ASSERT_TRUE(session.key("F7"));
-  EXPECT_EQ(end_code(), 1);
+  end();
 }
 
 TEST_F(Program, WithoutThePictureItEndsWithCodeFour) {

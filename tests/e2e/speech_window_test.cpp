@@ -3,12 +3,10 @@
 // its phrases become speech through espeak-ng.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "e2e_harness.h"
 
@@ -17,14 +15,8 @@ namespace {
 // Palette entry 4 as start-up sets it, (63, 0, 0).
 const e2e::Rgb kGreetingRed = {255, 0, 0};
 
-bool eventually(const std::function<bool()>& test, int timeout_ms = 15000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return test();
-}
+// Speech is slower to come than a picture.
+bool eventually(const std::function<bool()>& test) { return e2e::eventually(test, 15000); }
 
 // The RMS amplitude sox finds in a sound file; -1 when it finds none.
 double rms_amplitude(const std::string& wav) {
@@ -37,20 +29,11 @@ double rms_amplitude(const std::string& wav) {
   return rms;
 }
 
-// Pixels of one colour in the conversation window.
-int conversation_pixels(const e2e::Screenshot& shot, const e2e::Rgb& want) {
-  int n = 0;
-  for (int y = 54; y < 53 + 146; ++y)
-    for (int x = 201; x < 200 + 420; ++x) n += shot.picture_pixel(x, y) == want;
-  return n;
-}
+using e2e::conversation_pixels;
 
-TEST(SpeechWindow, TheWelcomeIsShownAndSpokenThroughTheShippedCommand) {
-  const std::string missing = e2e::missing_tools();
-  if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
-  e2e::RunDir dir;
-  e2e::Session session;
-  ASSERT_TRUE(session.server_ok());
+struct SpeechWindow : e2e::ProgramTest {};
+
+TEST_F(SpeechWindow, TheWelcomeIsShownAndSpokenThroughTheShippedCommand) {
   const std::string wav = dir.file("said.wav");
   const char* path = std::getenv("PATH");
   const e2e::Env env = {{"PATH", e2e::build_dir() + "/bin:" + (path ? path : "")},
@@ -70,9 +53,7 @@ TEST(SpeechWindow, TheWelcomeIsShownAndSpokenThroughTheShippedCommand) {
 
   ASSERT_TRUE(session.type("1"));
   ASSERT_TRUE(session.key("F7"));
-  int code = -1;
-  EXPECT_TRUE(session.wait_exit(30000, &code)) << session.diagnostics();
-  EXPECT_EQ(code, 1);
+  EXPECT_EQ(end_code(30000), 1);
   EXPECT_GT(rms_amplitude(wav), 0) << "the last farewell is spoken too";
 }
 
