@@ -19,6 +19,7 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
 #include "shell/shell.h"
+#include "support/learned_state.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
@@ -234,8 +235,7 @@ TEST_F(Learned, TheDictionaryIndexIsWrittenOnlyWhenChanged) {
 
 TEST_F(Learned, SaveAndRestartRestoreEverythingButTheWalk) {
   // The first run learns and says goodbye in a process of its own.
-  const pid_t child = fork();
-  if (child == 0) {
+  const int first_exit = first_run_in_child([this] {
     learn_something();
     for (int i = 0; i < 1000; ++i) memory_op(i % 3 == 0, 1);
     int code = 9;
@@ -244,23 +244,13 @@ TEST_F(Learned, SaveAndRestartRestoreEverythingButTheWalk) {
     } catch (const headless::ProgramExit& e) {
       code = e.code;
     }
-    FILE* f = std::fopen("state.bin", "wb");
-    std::fwrite(bit_memory, sizeof bit_memory, 1, f);
-    std::fwrite(char_table, sizeof char_table, 1, f);
-    std::fclose(f);
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 1);
+    return code;
+  });
+  ASSERT_EQ(first_exit, 1);
 
   memory_op(0, MEMORY_LOAD);
   load_char_table();
-  const Bytes state = dir.read("state.bin");
-  ASSERT_EQ(state.size(), sizeof bit_memory + sizeof char_table);
-  EXPECT_EQ(std::memcmp(state.data(), bit_memory, sizeof bit_memory), 0);
-  EXPECT_EQ(std::memcmp(state.data() + sizeof bit_memory, char_table, sizeof char_table), 0);
+  EXPECT_TRUE(holds_first_run_state(dir));
   EXPECT_EQ(memory_cursor, 1);
   EXPECT_EQ(last_bit, 0);
 }

@@ -14,6 +14,7 @@
 #include "engine/conversation.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
+#include "support/learned_state.h"
 #include "support/test_env.h"
 
 namespace {
@@ -152,32 +153,20 @@ TEST(Scenario, WhatWasLearnedSurvivesARestartByteForByte) {
   TestDir dir;
   // The first run learns and says BYE in a process of its own, then leaves
   // what it held in memory beside the files.
-  const pid_t child = fork();
-  if (child == 0) {
+  const int first_exit = first_run_in_child([] {
     end_welcome();
     headless::keys(
         "A\r\rHOW ARE YOU\r\x1b"
         "BYE\r");
-    const int code = run_program();
-    FILE* f = std::fopen("state.bin", "wb");
-    std::fwrite(bit_memory, sizeof bit_memory, 1, f);
-    std::fwrite(char_table, sizeof char_table, 1, f);
-    std::fclose(f);
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 1);
+    return run_program();
+  });
+  ASSERT_EQ(first_exit, 1);
 
   headless::install();
   end_welcome();
   EXPECT_EQ(run_program(), kPieceScriptExhausted);
   EXPECT_EQ(headless::stdout_text(), "") << "both files were found";
-  const auto state = dir.read("state.bin");
-  ASSERT_EQ(state.size(), sizeof bit_memory + sizeof char_table);
-  EXPECT_EQ(std::memcmp(state.data(), bit_memory, sizeof bit_memory), 0);
-  EXPECT_EQ(std::memcmp(state.data() + sizeof bit_memory, char_table, sizeof char_table), 0);
+  EXPECT_TRUE(holds_first_run_state(dir));
   EXPECT_EQ(memory_cursor, 1) << "the walk starts again at the root";
   EXPECT_EQ(last_bit, 0);
 }
