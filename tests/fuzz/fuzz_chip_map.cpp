@@ -34,13 +34,6 @@ bool enter_scratch_directory() {
   return true;
 }
 
-void write_picture(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen("chip.map", "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  if (std::fclose(f) != 0) std::abort();
-}
-
 uint8_t background(int x, int y) { return static_cast<uint8_t>((x * 3 + y * 5) % 16); }
 
 // The colour the file's planes give pixel (x, y) of the picture: intensity,
@@ -61,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = enter_scratch_directory();
   (void)ready;
   headless::clear_records();
-  write_picture(data, size);
+  write_fuzz_file("chip.map", data, size);
 
   static uint8_t before[SCREEN_W * SCREEN_H], expected[SCREEN_W * SCREEN_H];
   static bool painted = false;

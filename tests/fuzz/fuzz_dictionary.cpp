@@ -23,13 +23,6 @@ bool enter_scratch_directory() {
   return true;
 }
 
-void write_file(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(name, "wb");
-  if (!f) std::abort();
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
-}
-
 long file_size(const char* name) {
   FILE* f = std::fopen(name, "rb");
   if (!f) return -1;
@@ -63,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
   }
-  write_file("kestrim.ind", data, split);
-  write_file("kestrim.dat", data + split, size - split);
+  write_fuzz_file("kestrim.ind", data, split);
+  write_fuzz_file("kestrim.dat", data + split, size - split);
 
   load_dictionary();
   if (dict_count != int32_t(split / 6) || dict_dirty != 0) std::abort();

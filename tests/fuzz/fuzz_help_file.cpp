@@ -25,13 +25,6 @@ bool enter_scratch_directory() {
   return true;
 }
 
-void write_help_file(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen("help.hlp", "wb");
-  if (!f) std::abort();
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
-}
-
 void check_lines() {
   for (const auto& line : help_lines) {
     if (std::memchr(line, '\0', sizeof line) == nullptr) std::abort();
@@ -68,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = enter_scratch_directory();
   (void)ready;
   headless::clear_records();
-  write_help_file(data, size);
+  write_fuzz_file("help.hlp", data, size);
   build_help_index();
   check_index(data, size);
   check_chunks(size);

@@ -33,13 +33,6 @@ bool enter_scratch_directory() {
   return true;
 }
 
-void write_file(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(name, "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  if (std::fclose(f) != 0) std::abort();
-}
-
 std::string read_file(const char* name) {
   FILE* f = std::fopen(name, "rb");
   if (!f) return std::string("\xFF missing", 9);
@@ -151,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t capacity = flags >> 3;
   const char* m0_name = lower_case ? "kestrim.M0" : "KESTRIM.m0";
   const char* ch_name = lower_case ? "Kestrim.CH" : "KESTRIM.ch";
-  if (m0_present) write_file(m0_name, m0, m0_size);
-  if (ch_present) write_file(ch_name, ch, ch_size);
+  if (m0_present) write_fuzz_file(m0_name, m0, m0_size);
+  if (ch_present) write_fuzz_file(ch_name, ch, ch_size);
 
   fill_patterns();
   memory_op(0, MEMORY_LOAD);

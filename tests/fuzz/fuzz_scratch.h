@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,4 +32,14 @@ inline void enter_fuzz_scratch_directory(const char* what) {
   if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) std::abort();
   fuzz_scratch_path() = dir;
   std::atexit(leave_fuzz_scratch_directory);
+}
+
+// One file of the input, written whole into the scratch directory; a
+// directory that cannot take it ends the run, since nothing it then finds
+// says anything about the reader.
+inline void write_fuzz_file(const char* name, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(name, "wb");
+  if (!f) std::abort();
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  if (std::fclose(f) != 0) std::abort();
 }
