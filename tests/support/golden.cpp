@@ -22,23 +22,6 @@ std::vector<uint32_t> screen_rgb(int x, int y, int w, int h) {
   return rgb;
 }
 
-bool write_png(const std::string& path, const std::vector<uint32_t>& rgb, int w, int h) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-  if (!surface) return false;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
-    for (int x = 0; x < w; ++x) {
-      const uint32_t c = rgb[y * w + x];
-      row[x * 3] = static_cast<uint8_t>(c >> 16);
-      row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
-      row[x * 3 + 2] = static_cast<uint8_t>(c);
-    }
-  }
-  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-  SDL_FreeSurface(surface);
-  return ok;
-}
-
 // The picture of a PNG file as 0xRRGGBB values; false when it cannot be read.
 bool read_png(const std::string& path, std::vector<uint32_t>* rgb, int* w, int* h) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
@@ -82,7 +65,7 @@ std::string hex(uint32_t rgb) {
   if (update && std::string(update) == "1") {
     std::error_code ec;
     std::filesystem::create_directories(golden_dir(), ec);
-    if (!write_png(golden, actual, w, h)) {
+    if (!headless::save_rgb_png(golden, actual, w, h)) {
       return ::testing::AssertionFailure() << "cannot write " << golden;
     }
     std::filesystem::remove(actual_path, ec);
@@ -112,7 +95,7 @@ std::string hex(uint32_t rgb) {
     why << differing << " pixels differ from " << golden << "; the first at (" << fx << ", " << fy
         << "): " << hex(actual[first]) << " instead of " << hex(expected[first]);
   }
-  if (write_png(actual_path, actual, w, h)) {
+  if (headless::save_rgb_png(actual_path, actual, w, h)) {
     why << "; the actual picture is " << actual_path;
   } else {
     why << "; the actual picture could not be written to " << actual_path;

@@ -73,6 +73,8 @@ uint8_t pixel(int x, int y);
 uint32_t pixel_rgb(int x, int y);
 // Writes the screen as a 640 x 480 RGB PNG; false on failure.
 bool save_png(const std::string& path);
+// Writes w x h pixels given as 0xRRGGBB values, row by row, as an RGB PNG.
+bool save_rgb_png(const std::string& path, const std::vector<uint32_t>& rgb, int w, int h);
 // Number of pictures shown: presents that found the picture changed since the
 // last one shown (presents of an unchanged picture are not counted).
 uint64_t present_count();
