@@ -7,7 +7,9 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DKESTRIM_WERROR=ON
-CTEST_FLAGS ?= -j $(JOBS) --output-on-failure --timeout 600
+# A build directory configured earlier without tests gets them back here.
+MAIN_FLAGS ?= -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=OFF -DKESTRIM_FUZZ=OFF
+CTEST_FLAGS ?= -j $(JOBS) --output-on-failure --timeout 600 --no-tests=error
 
 .PHONY: all deps configure build run test test-main test-asan test-fuzz bench clean
 
@@ -17,7 +19,7 @@ deps:
 	@tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(MAIN_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -46,7 +48,7 @@ test-main: build
 	@cd $(BUILD) && ctest $(CTEST_FLAGS)
 
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DKESTRIM_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS)
 
