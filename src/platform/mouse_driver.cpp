@@ -1,11 +1,23 @@
 #include "platform/mouse_driver.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 
 namespace {
+
+// How long a press that no read has taken is kept. A program that waits for
+// the mouse reads it within an idle step of the press; one that is busy
+// (dreaming, twinkling, speaking) has not asked for clicks, and a press kept
+// longer would act later on whatever the pointer has moved to since.
+constexpr uint64_t kPressKeptMs = 100;
+
+uint64_t driver_now_ms() {
+  const Backend& backend = platform_backend();
+  return backend.now_ms ? backend.now_ms() : 0;
+}
 
 struct MouseState {
   bool available = true;
@@ -15,8 +27,10 @@ struct MouseState {
   int x = SCREEN_W / 2, y = SCREEN_H / 2;
   int held = 0;
   // Presses since the last read, so a click that comes and goes between two
-  // reads is still seen.
+  // reads is still seen, with where and when the last of them happened.
   int pressed = 0;
+  int press_x = 0, press_y = 0;
+  uint64_t press_ms = 0;
   MouseRange range = {0, SCREEN_W - 1, 0, SCREEN_H - 1};
 };
 
@@ -70,9 +84,17 @@ void mouse_driver_read(int* buttons, int* x, int* y) {
   // events are taken in.
   platform_pump();
   clamp_position();
+  if (mouse.pressed && driver_now_ms() - mouse.press_ms > kPressKeptMs) mouse.pressed = 0;
+  // A press is reported where it happened: the pointer may have moved on
+  // before this read.
+  const bool latched = mouse.pressed != 0;
+  const int px =
+      latched ? std::clamp(mouse.press_x, mouse.range.min_x, mouse.range.max_x) : mouse.x;
+  const int py =
+      latched ? std::clamp(mouse.press_y, mouse.range.min_y, mouse.range.max_y) : mouse.y;
   if (buttons) *buttons = mouse.held | mouse.pressed;
-  if (x) *x = mouse.x;
-  if (y) *y = mouse.y;
+  if (x) *x = px;
+  if (y) *y = py;
   mouse.pressed = 0;
 }
 
@@ -104,6 +126,9 @@ void mouse_event_button(int button_bit, bool down) {
   if (down) {
     mouse.held |= button_bit;
     mouse.pressed |= button_bit;
+    mouse.press_x = mouse.x;
+    mouse.press_y = mouse.y;
+    mouse.press_ms = driver_now_ms();
   } else {
     mouse.held &= ~button_bit;
   }

@@ -1,6 +1,8 @@
 // The mouse driver: reset, show, hide, position and buttons, ranges.
 // Positions are screen pixels. A press that is released again before the next
-// read is still reported as down by that read, so no click is lost.
+// read is still reported as down by that read, at the place it happened, so no
+// click is lost; a press that no read takes within a tenth of a second is
+// dropped, so a click made while the program was busy does not act later.
 #pragma once
 
 // Function 0: returns non-zero (AX) when a driver and a pointer exist; buttons

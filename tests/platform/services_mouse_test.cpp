@@ -54,6 +54,65 @@ TEST(MouseDriver, AScriptedClickIsSeenEvenWhenBothHalvesComeBeforeARead) {
   EXPECT_EQ(read_mouse().buttons, 0);
 }
 
+TEST(MouseDriver, ALatchedPressIsReportedWhereItHappened) {
+  TestDir dir(false);
+  int buttons = 0;
+  mouse_driver_reset(&buttons);
+  // Pressed and released at one place, the pointer moved on before the read.
+  mouse_event_move(50, 60);
+  mouse_event_button(1, true);
+  mouse_event_button(1, false);
+  mouse_event_move(400, 300);
+  Reading r = read_mouse();
+  EXPECT_EQ(r.buttons, 1);
+  EXPECT_EQ(r.x, 50);
+  EXPECT_EQ(r.y, 60);
+  r = read_mouse();
+  EXPECT_EQ(r.buttons, 0);
+  EXPECT_EQ(r.x, 400);
+  EXPECT_EQ(r.y, 300);
+
+  // Held and dragged: the read that takes the press has the press's place,
+  // the next ones follow the pointer.
+  mouse_event_button(1, true);
+  mouse_event_move(420, 310);
+  r = read_mouse();
+  EXPECT_EQ(r.buttons, 1);
+  EXPECT_EQ(r.x, 400);
+  EXPECT_EQ(r.y, 300);
+  r = read_mouse();
+  EXPECT_EQ(r.buttons, 1);
+  EXPECT_EQ(r.x, 420);
+}
+
+TEST(MouseDriver, APressNoReadTookInTimeIsDropped) {
+  TestDir dir(false);
+  int buttons = 0;
+  mouse_driver_reset(&buttons);
+  // Taken by a read soon after: seen. Left for longer (the program was busy
+  // elsewhere): gone, wherever the pointer is now.
+  const struct {
+    uint64_t ms_before_read;
+    int want_buttons;
+  } cases[] = {{5, 1}, {60, 1}, {150, 0}, {2000, 0}};
+  for (const auto& c : cases) {
+    mouse_event_move(10, 20);
+    mouse_event_button(1, true);
+    mouse_event_button(1, false);
+    mouse_event_move(600, 400);
+    headless::advance_ms(c.ms_before_read);
+    const Reading r = read_mouse();
+    EXPECT_EQ(r.buttons, c.want_buttons) << c.ms_before_read << " ms";
+    EXPECT_EQ(r.x, c.want_buttons ? 10 : 600) << c.ms_before_read << " ms";
+  }
+  // A button still held long after its press is down, as it is.
+  mouse_event_button(2, true);
+  headless::advance_ms(2000);
+  const Reading r = read_mouse();
+  EXPECT_EQ(r.buttons, 2);
+  EXPECT_EQ(r.x, 600);
+}
+
 TEST(MouseDriver, RangesConfineTheReportedPositionAndTheRealPointer) {
   TestDir dir(false);
   int buttons = 0;

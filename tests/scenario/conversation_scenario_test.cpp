@@ -149,6 +149,24 @@ TEST(Scenario, SleepFeedsTheMemoryAndSwallowsItsKey) {
   EXPECT_TRUE(typed_h && typed_i) << "the question was answered after the sleep";
 }
 
+TEST(Scenario, AClickDuringSleepDoesNotActLaterWhereThePointerHasGone) {
+  TestDir dir;
+  end_welcome();
+  headless::ext_key(scan::F5);
+  headless::wait_ms(100);
+  // A click on the bare background while dreaming, the pointer then left on
+  // EXIT, and a key to wake up: the program goes on with the next question.
+  headless::click(160, 45);
+  headless::mouse(520, 382, 0);
+  headless::wait_ms(500);
+  headless::keys("q");
+  headless::keys("HI\r");
+  EXPECT_EQ(run_program(), kPieceScriptExhausted) << headless::stdout_text();
+  bool typed_h = false;
+  for (uint8_t c : char_table) typed_h |= c == 'H';
+  EXPECT_TRUE(typed_h) << "the question after the sleep was answered";
+}
+
 TEST(Scenario, WhatWasLearnedSurvivesARestartByteForByte) {
   TestDir dir;
   // The first run learns and says BYE in a process of its own, then leaves
