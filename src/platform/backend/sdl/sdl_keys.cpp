@@ -2,40 +2,57 @@
 
 #include <iterator>
 
-#include "common/key_codes.h"
 #include "platform/console.h"
 
 namespace {
 
-struct KeyScan {
+struct KeyName {
   SDL_Keycode sym;
-  uint8_t scan;
+  PcKey key;
 };
 
-constexpr KeyScan kExtendedKeys[] = {
-    {SDLK_F1, scan::F1},       {SDLK_F2, scan::F2},      {SDLK_F3, scan::F3},
-    {SDLK_F4, scan::F4},       {SDLK_F5, scan::F5},      {SDLK_F6, scan::F6},
-    {SDLK_F7, scan::F7},       {SDLK_F8, scan::F8},      {SDLK_F9, scan::F9},
-    {SDLK_F10, scan::F10},     {SDLK_HOME, scan::HOME},  {SDLK_UP, scan::UP},
-    {SDLK_PAGEUP, scan::PGUP}, {SDLK_LEFT, scan::LEFT},  {SDLK_RIGHT, scan::RIGHT},
-    {SDLK_END, scan::END},     {SDLK_DOWN, scan::DOWN},  {SDLK_PAGEDOWN, scan::PGDN},
-    {SDLK_INSERT, scan::INS},  {SDLK_DELETE, scan::DEL},
+constexpr KeyName kNamedKeys[] = {
+    {SDLK_RETURN, PcKey::ENTER},  {SDLK_KP_ENTER, PcKey::ENTER},
+    {SDLK_ESCAPE, PcKey::ESC},    {SDLK_BACKSPACE, PcKey::BACKSPACE},
+    {SDLK_TAB, PcKey::TAB},       {SDLK_F1, PcKey::F1},
+    {SDLK_F2, PcKey::F2},         {SDLK_F3, PcKey::F3},
+    {SDLK_F4, PcKey::F4},         {SDLK_F5, PcKey::F5},
+    {SDLK_F6, PcKey::F6},         {SDLK_F7, PcKey::F7},
+    {SDLK_F8, PcKey::F8},         {SDLK_F9, PcKey::F9},
+    {SDLK_F10, PcKey::F10},       {SDLK_HOME, PcKey::HOME},
+    {SDLK_UP, PcKey::UP},         {SDLK_PAGEUP, PcKey::PGUP},
+    {SDLK_LEFT, PcKey::LEFT},     {SDLK_RIGHT, PcKey::RIGHT},
+    {SDLK_END, PcKey::END},       {SDLK_DOWN, PcKey::DOWN},
+    {SDLK_PAGEDOWN, PcKey::PGDN}, {SDLK_INSERT, PcKey::INS},
+    {SDLK_DELETE, PcKey::DEL},
 };
 
 // The keypad's cursor keys while Num Lock is off (with it on they type digits).
-constexpr KeyScan kKeypadKeys[] = {
-    {SDLK_KP_7, scan::HOME},     {SDLK_KP_8, scan::UP},    {SDLK_KP_9, scan::PGUP},
-    {SDLK_KP_4, scan::LEFT},     {SDLK_KP_6, scan::RIGHT}, {SDLK_KP_1, scan::END},
-    {SDLK_KP_2, scan::DOWN},     {SDLK_KP_3, scan::PGDN},  {SDLK_KP_0, scan::INS},
-    {SDLK_KP_PERIOD, scan::DEL},
+constexpr KeyName kKeypadKeys[] = {
+    {SDLK_KP_7, PcKey::HOME},     {SDLK_KP_8, PcKey::UP},    {SDLK_KP_9, PcKey::PGUP},
+    {SDLK_KP_4, PcKey::LEFT},     {SDLK_KP_6, PcKey::RIGHT}, {SDLK_KP_1, PcKey::END},
+    {SDLK_KP_2, PcKey::DOWN},     {SDLK_KP_3, PcKey::PGDN},  {SDLK_KP_0, PcKey::INS},
+    {SDLK_KP_PERIOD, PcKey::DEL},
 };
 
-bool find_scan(const KeyScan* table, size_t count, SDL_Keycode sym, uint8_t* scan_code) {
+bool find_key(const KeyName* table, size_t count, SDL_Keycode sym, PcKey* key) {
   for (size_t i = 0; i < count; ++i) {
     if (table[i].sym == sym) {
-      *scan_code = table[i].scan;
+      *key = table[i].key;
       return true;
     }
+  }
+  return false;
+}
+
+// The PC key an SDL key stands for; false for one the PC keyboard has no
+// code for.
+bool pc_key_of(SDL_Keycode sym, uint16_t mod, PcKey* key) {
+  if (find_key(kNamedKeys, std::size(kNamedKeys), sym, key)) return true;
+  if (!(mod & KMOD_NUM) && find_key(kKeypadKeys, std::size(kKeypadKeys), sym, key)) return true;
+  if (sym >= SDLK_a && sym <= SDLK_z) {
+    *key = pc_letter(static_cast<char>(sym));
+    return true;
   }
   return false;
 }
@@ -57,30 +74,12 @@ long next_code_point(const unsigned char*& p) {
 }  // namespace
 
 bool sdl_key_to_console(SDL_Keycode sym, uint16_t mod, ConsoleKey* out) {
-  const bool ctrl = (mod & KMOD_CTRL) != 0;
-  const bool alt = (mod & KMOD_ALT) != 0;
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: *out = {false, KEY_ENTER}; return true;
-    case SDLK_ESCAPE: *out = {false, KEY_ESC}; return true;
-    case SDLK_BACKSPACE: *out = {false, KEY_BACKSPACE}; return true;
-    case SDLK_TAB: *out = {false, KEY_TAB}; return true;
-    default: break;
-  }
-  uint8_t scan_code = 0;
-  if (find_scan(kExtendedKeys, std::size(kExtendedKeys), sym, &scan_code) ||
-      (!(mod & KMOD_NUM) && find_scan(kKeypadKeys, std::size(kKeypadKeys), sym, &scan_code))) {
-    if (ctrl && scan_code == scan::HOME) scan_code = scan::CTRL_HOME;
-    *out = {true, scan_code};
-    return true;
-  }
-  // Ctrl with a letter gives the control characters 1..26, as on the PC; text
-  // input delivers nothing for them.
-  if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) {
-    *out = {false, static_cast<uint8_t>(sym - SDLK_a + 1)};
-    return true;
-  }
-  return false;
+  PcKey key;
+  if (!pc_key_of(sym, mod, &key)) return false;
+  const KeyModifiers mods = {.shift = (mod & KMOD_SHIFT) != 0,
+                             .ctrl = (mod & KMOD_CTRL) != 0,
+                             .alt = (mod & KMOD_ALT) != 0};
+  return pc_key_to_console(key, mods, out);
 }
 
 void sdl_text_to_console(const char* utf8, uint16_t mod) {

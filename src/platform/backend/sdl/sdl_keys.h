@@ -6,10 +6,7 @@
 
 #include <cstdint>
 
-struct ConsoleKey {
-  bool extended;  // 0 then code
-  uint8_t code;
-};
+#include "platform/pc_keys.h"
 
 // The console code of a key press that text input does not deliver; false for
 // keys that arrive as text or have no code.
