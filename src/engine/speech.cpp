@@ -8,6 +8,7 @@
 #include "common/strings.h"
 #include "platform/command_runner.h"
 #include "platform/console.h"
+#include "platform/platform.h"
 #include "ui/window_table.h"
 
 namespace {
@@ -29,6 +30,9 @@ void spell_into(char* out, const char* text, size_t n) {
 
 void speak(const char* text) {
   if (win_table[SLOT_SPEAKER_BUTTON].state != 1) return;
+  // Once the user has asked to quit, nothing more is said: the farewell goes
+  // straight to saving what was learned.
+  if (platform_quit_requested()) return;
   gotoxy(1, 1);
   // The text goes to the speech command as its one argument, whole and as it
   // is: no command line is built, so no character of it can act as syntax and

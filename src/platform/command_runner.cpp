@@ -1,14 +1,19 @@
 #include "platform/command_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/platform.h"
@@ -46,6 +51,124 @@ std::string find_program(const char* program) {
 
 }  // namespace
 
+namespace {
+
+// How long a command asked to end (the program is quitting) gets before it is
+// killed.
+constexpr int kStopGraceMs = 1000;
+// How often the window is looked after while a command runs: often enough
+// that a picture laid bare is redrawn at once and the desktop never finds the
+// window unresponsive, seldom enough to cost nothing.
+constexpr int kWaitStepMs = 20;
+
+int decode_status(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  // Ended by a signal: reported the way shells report it.
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
+}
+
+bool group_alive(pid_t group) { return kill(-group, 0) == 0 || errno == EPERM; }
+
+// A running command, started in a process group of its own so that whatever
+// it starts (a speech engine behind a script) ends with it.
+class RunningCommand {
+ public:
+  explicit RunningCommand(pid_t pid) : pid_(pid) {
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  }
+  ~RunningCommand() {
+    // Left early (the program is being torn down): nothing may outlive it.
+    if (!reaped_) {
+      kill(-pid_, SIGKILL);
+      int ignored;
+      while (waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
+      }
+    }
+    if (pidfd_ >= 0) close(pidfd_);
+  }
+  RunningCommand(const RunningCommand&) = delete;
+  RunningCommand& operator=(const RunningCommand&) = delete;
+
+  // True once the command has ended; its status is then in *status.
+  bool ended(int* status) {
+    if (reaped_) {
+      *status = status_;
+      return true;
+    }
+    int wait_status = 0;
+    const pid_t r = waitpid(pid_, &wait_status, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR)) return false;
+    reaped_ = true;
+    status_ = r == pid_ ? decode_status(wait_status) : -1;
+    *status = status_;
+    return true;
+  }
+
+  // Sleeps until the command ends or ms have passed.
+  void wait(int ms) {
+    if (pidfd_ >= 0 && !reaped_) {
+      pollfd p = {pidfd_, POLLIN, 0};
+      poll(&p, 1, ms);
+    } else {
+      usleep(static_cast<useconds_t>(ms) * 1000);
+    }
+  }
+
+  // Asks the command and everything it started to end, and kills what is
+  // still there after the grace time.
+  void stop() {
+    kill(-pid_, SIGTERM);
+    const uint64_t until = plain_ms() + kStopGraceMs;
+    int status;
+    while (plain_ms() < until) {
+      if (ended(&status) && !group_alive(pid_)) return;
+      wait(reaped_ ? 10 : kWaitStepMs);
+    }
+    kill(-pid_, SIGKILL);
+    while (!ended(&status)) wait(kWaitStepMs);
+  }
+
+ private:
+  static uint64_t plain_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
+  }
+
+  pid_t pid_;
+  int pidfd_ = -1;
+  bool reaped_ = false;
+  int status_ = -1;
+};
+
+pid_t start_command(const std::string& path, const char* program, const char* argument) {
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // What the command has to say about itself would land on the user's
+  // terminal among the program's own lines.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return -1;
+  }
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+
+  // The argument goes to the program as it is, as its one argument.
+  char* argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+}  // namespace
+
 int run_command(const char* program, const char* argument) {
   if (!program || !*program) return -1;
   if (!argument) argument = "";
@@ -57,25 +180,22 @@ int run_command(const char* program, const char* argument) {
 
   const std::string path = find_program(program);
   if (path.empty()) return -1;
+  const pid_t pid = start_command(path, program, argument);
+  if (pid < 0) return -1;
 
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-
-  // The argument goes to the program as it is, as its one argument.
-  char* argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-
-  int wait_status = 0;
-  while (waitpid(pid, &wait_status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  // The program waits for the command, but its window goes on answering:
+  // events are taken in (keys typed meanwhile wait in the queue in order),
+  // the picture is shown again where it was laid bare, and a request to quit
+  // ends the command instead of waiting for it.
+  RunningCommand command(pid);
+  while (!command.ended(&status)) {
+    if (platform_quit_requested()) {
+      command.stop();
+      break;
+    }
+    platform_pump();
+    command.wait(kWaitStepMs);
   }
-  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
-  // Ended by a signal: reported the way shells report it.
-  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
-  return -1;
+  command.ended(&status);
+  return status;
 }

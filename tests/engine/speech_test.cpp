@@ -11,6 +11,7 @@
 #include "engine/speech_recorder.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
+#include "platform/platform.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
@@ -54,6 +55,16 @@ TEST_F(Speech, OnlyASpeakerButtonThatIsOnSpeaksOrMovesTheCursor) {
   EXPECT_EQ(arguments_run(), std::vector<std::string>{"Chaa!o."});
   EXPECT_EQ(console_cursor_column(), 1);
   EXPECT_EQ(console_cursor_row(), 1);
+}
+
+TEST_F(Speech, NothingIsSaidOnceTheUserHasAskedToQuit) {
+  win_table[SPEAKER].state = 1;
+  platform_request_quit();
+  speak("Good! bye  my friend.        Saving system data.");
+  char reply[] = "HI.";
+  spell_out(reply);
+  platform_clear_quit();
+  EXPECT_TRUE(headless::commands().empty());
 }
 
 TEST_F(Speech, RepliesAreSpelledUpToTheirFullStop) {

@@ -1,12 +1,21 @@
 // The command processor: the speech command gets its text as one argument.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/command_runner.h"
+#include "platform/platform.h"
 #include "support/test_env.h"
 
 namespace {
@@ -65,6 +74,116 @@ TEST(CommandRunner, TheHeadlessMachineRecordsWithoutRunning) {
   EXPECT_FALSE(dir.exists("ran"));
   ASSERT_EQ(headless::commands().size(), 1u);
   EXPECT_EQ(headless::commands()[0].argument, "H.I.");
+}
+
+// Waits (bounded) until a file appears; the tests' commands leave markers.
+bool appears(const std::string& path) {
+  for (int i = 0; i < 2000; ++i) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+std::string first_line(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// Processes of a process group that are still running (zombies are gone).
+int live_in_group(pid_t group) {
+  int live = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string all;
+    if (!std::getline(stat, all)) continue;
+    const size_t paren = all.rfind(')');
+    char state = 0;
+    int ppid = 0, pgrp = 0;
+    if (paren == std::string::npos ||
+        std::sscanf(all.c_str() + paren + 2, "%c %d %d", &state, &ppid, &pgrp) != 3) {
+      continue;
+    }
+    if (pgrp == group && state != 'Z') ++live;
+  }
+  return live;
+}
+
+TEST(CommandRunner, TheCommandRunsInAGroupOfItsOwnWithItsErrorsDiscarded) {
+  TestDir dir(false);
+  headless::set_run_commands(true);
+  write_script(dir, "read",
+               "d=$(dirname \"$0\")\n"
+               "echo complaint >&2\n"
+               "readlink /proc/$$/fd/2 > \"$d/stderr\"\n"
+               "cut -d' ' -f5 /proc/$$/stat > \"$d/group\"\n"
+               "echo $$ > \"$d/pid\"\n");
+  PathFront path(dir.path);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_command("read", "x"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(first_line(dir.file("stderr")), "/dev/null");
+  EXPECT_EQ(first_line(dir.file("group")), first_line(dir.file("pid")));
+}
+
+TEST(CommandRunner, TheWindowIsLookedAfterWhileACommandRuns) {
+  TestDir dir(false);
+  // A machine that only counts its event pumps; the command goes on only once
+  // the program has taken events in while waiting for it.
+  static std::atomic<int> pumps;
+  pumps = 0;
+  Backend counting;
+  counting.name = "counting";
+  counting.pump = [] { ++pumps; };
+  platform_use_backend(&counting);
+  write_script(dir, "read",
+               "i=0\n"
+               "while [ ! -e \"$(dirname \"$0\")/go\" ]; do\n"
+               "  i=$((i+1)); [ $i -lt 400 ] || exit 1; sleep 0.05\n"
+               "done\n");
+  PathFront path(dir.path);
+  std::thread test([&] {
+    while (pumps < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ofstream(dir.file("go")) << "";
+  });
+  const int status = run_command("read", "x");
+  pumps = 100;  // the helper ends even if the command gave up
+  test.join();
+  headless::install();
+  EXPECT_EQ(status, 0) << "the command waited in vain for the program to take events in";
+}
+
+TEST(CommandRunner, AQuitRequestEndsACommandThatNeverEndsAndAllItStarted) {
+  const struct {
+    const char* name;
+    const char* body;
+  } commands[] = {
+      {"sleeps", "sleep 100000 &\necho $$ > \"$(dirname \"$0\")/pid\"\nwait\n"},
+      // Deaf to the request to end: killed after the grace time.
+      {"stubborn",
+       "trap '' TERM\nsleep 100000 &\necho $$ > \"$(dirname \"$0\")/pid\"\n"
+       "while :; do wait; done\n"},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    TestDir dir(false);
+    headless::set_run_commands(true);
+    write_script(dir, "read", c.body);
+    PathFront path(dir.path);
+    std::thread asker([&] {
+      if (appears(dir.file("pid"))) platform_request_quit();
+    });
+    const int status = run_command("read", "Good! bye");
+    asker.join();
+    platform_clear_quit();
+    EXPECT_EQ(status, 128 + (std::string(c.name) == "stubborn" ? SIGKILL : SIGTERM));
+    const pid_t group = std::atoi(first_line(dir.file("pid")).c_str());
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(live_in_group(group), 0) << "a process of the command is left behind";
+  }
 }
 
 }  // namespace
