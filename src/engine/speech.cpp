@@ -2,6 +2,7 @@
 // command `read`, and only while the SPEAKER button is on.
 #include "engine/speech.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,7 +38,18 @@ void speak(const char* text) {
   // The text goes to the speech command as its one argument, whole and as it
   // is: no command line is built, so no character of it can act as syntax and
   // no length cuts it. Whether the command ran is of no concern here.
-  run_command("read", text);
+  run_command(SPEECH_COMMAND, text);
+}
+
+void report_speech_unavailable() {
+  const CommandCheck check = check_command(SPEECH_COMMAND);
+  if (check.path.empty()) {
+    std::fprintf(stderr, "kestrim: cannot speak: no speech command %s found\n", check.name.c_str());
+  } else if (!check.missing.empty()) {
+    std::fprintf(stderr,
+                 "kestrim: cannot speak: the speech command needs %s, which is not installed\n",
+                 check.missing.c_str());
+  }
 }
 
 void spell_out(char* text) {

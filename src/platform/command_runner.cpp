@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "platform/platform.h"
@@ -49,7 +50,36 @@ std::string find_program(const char* program) {
   return std::string();
 }
 
+struct Choice {
+  std::string chosen, needs;
+};
+std::map<std::string, Choice> choices;
+
+// The name to look for when `program` is asked for.
+std::string chosen_name(const char* program) {
+  const auto it = choices.find(program);
+  return it == choices.end() ? std::string(program) : it->second.chosen;
+}
+
 }  // namespace
+
+void choose_command(const char* program, const std::string& chosen, const std::string& needs) {
+  choices[program] = {chosen, needs};
+}
+
+void forget_command_choices() { choices.clear(); }
+
+CommandCheck check_command(const char* program) {
+  CommandCheck check;
+  check.name = chosen_name(program);
+  check.path = find_program(check.name.c_str());
+  const auto it = choices.find(program);
+  if (!check.path.empty() && it != choices.end() && !it->second.needs.empty() &&
+      find_program(it->second.needs.c_str()).empty()) {
+    check.missing = it->second.needs;
+  }
+  return check;
+}
 
 namespace {
 
@@ -178,9 +208,10 @@ int run_command(const char* program, const char* argument) {
     return status;
   }
 
-  const std::string path = find_program(program);
+  const std::string name = chosen_name(program);
+  const std::string path = find_program(name.c_str());
   if (path.empty()) return -1;
-  const pid_t pid = start_command(path, program, argument);
+  const pid_t pid = start_command(path, name.c_str(), argument);
   if (pid < 0) return -1;
 
   // The program waits for the command, but its window goes on answering:

@@ -3,5 +3,20 @@
 // from /dev/null, standard output discarded, and waits for it. Returns the
 // exit status, or -1 when it could not be started.
 #pragma once
+#include <string>
 
 int run_command(const char* program, const char* argument);
+
+// The program that runs when `program` is asked for, in place of the one PATH
+// finds: the user's or the installation's choice, a path or a name looked up
+// on PATH. `needs` names a program the chosen one cannot work without.
+void choose_command(const char* program, const std::string& chosen, const std::string& needs = "");
+void forget_command_choices();
+
+// What asking for `program` would start.
+struct CommandCheck {
+  std::string name;     // the name or path looked for
+  std::string path;     // the executable found, empty when there is none
+  std::string missing;  // a program it needs that is not on PATH, else empty
+};
+CommandCheck check_command(const char* program);

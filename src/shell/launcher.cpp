@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/speech.h"
+#include "platform/command_runner.h"
 #include "platform/dos_files.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +106,42 @@ bool seed_file(const fs::path& from, const fs::path& target, std::string* why) {
   return ok;
 }
 
+bool is_executable(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && access(p.c_str(), X_OK) == 0;
+}
+
+// The speech command, first found of: the one the user names in
+// KESTRIM_SPEECH_COMMAND, a `read` of the user's own in the data directory,
+// the installation's (which speaks with espeak-ng), and else whatever `read`
+// PATH gives. The installation's comes before PATH, so that a `read` of the
+// system in the same bin directory does not stand in for it; the build tree
+// keeps it in bin/ beside the program.
+void choose_speech_command(const fs::path& exe_dir, const fs::path& prefix, LaunchPlan* plan) {
+  const char* named = std::getenv("KESTRIM_SPEECH_COMMAND");
+  if (named && *named) {
+    // A relative path counts from where KESTRIM was started, not from the
+    // directory it moves into.
+    const bool is_path = std::strchr(named, '/') != nullptr;
+    plan->speech_command = is_path ? fs::absolute(named).lexically_normal().string() : named;
+    return;
+  }
+  const std::string user = user_data_home();
+  if (!user.empty() && is_executable(fs::path(user) / "read")) {
+    plan->speech_command = (fs::path(user) / "read").string();
+    return;
+  }
+  for (const fs::path& dir :
+       {under_prefix(prefix, KESTRIM_INSTALL_LIBEXECDIR) / "kestrim", exe_dir, exe_dir / "bin"}) {
+    std::error_code ec;
+    if (fs::is_regular_file(dir / "read", ec)) {
+      plan->speech_command = (dir / "read").string();
+      plan->speech_needs = "espeak-ng";
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 LaunchPlan plan_launch(const std::string& executable_path) {
@@ -112,16 +150,7 @@ LaunchPlan plan_launch(const std::string& executable_path) {
   const fs::path exe_dir = fs::path(executable_path).parent_path();
   const fs::path prefix = install_prefix(exe_dir);
   const fs::path share = under_prefix(prefix, KESTRIM_INSTALL_DATADIR) / "kestrim";
-  // The installation's own speech command comes first, so that a `read` of
-  // the system in the same bin directory does not stand in for it; the build
-  // tree keeps it in bin/ beside the program.
-  for (const fs::path& dir :
-       {under_prefix(prefix, KESTRIM_INSTALL_LIBEXECDIR) / "kestrim", exe_dir, exe_dir / "bin"}) {
-    if (fs::is_regular_file(dir / "read", ec)) {
-      plan.speech_dir = dir.string();
-      break;
-    }
-  }
+  choose_speech_command(exe_dir, prefix, &plan);
   if (!has_file(share, "chip.map")) return plan;
   plan.installed_data = share.string();
   if (has_file(fs::current_path(ec), "chip.map")) return plan;
@@ -130,10 +159,8 @@ LaunchPlan plan_launch(const std::string& executable_path) {
 }
 
 bool carry_out_launch(const LaunchPlan& plan) {
-  if (!plan.speech_dir.empty()) {
-    const char* path = std::getenv("PATH");
-    std::string joined = plan.speech_dir + (path && *path ? ":" + std::string(path) : "");
-    setenv("PATH", joined.c_str(), 1);
+  if (!plan.speech_command.empty()) {
+    choose_command(SPEECH_COMMAND, plan.speech_command, plan.speech_needs);
   }
   if (plan.user_data.empty()) return true;
   std::error_code ec;

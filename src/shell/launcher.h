@@ -9,12 +9,13 @@
 struct LaunchPlan {
   std::string installed_data;  // <prefix>/share/kestrim, empty when not installed
   std::string user_data;       // the per-user directory, empty when not used
-  std::string speech_dir;      // directory holding the speech command, if any
+  std::string speech_command;  // the speech command chosen, empty for `read` on PATH
+  std::string speech_needs;    // a program the chosen speech command needs
 };
 
 // Decides from the executable's path and the environment; changes nothing.
 LaunchPlan plan_launch(const std::string& executable_path);
-// Seeds and enters the user directory and puts the speech command on PATH.
+// Seeds and enters the user directory and sets the speech command.
 // Returns false (and prints why) when the user directory cannot be made.
 bool carry_out_launch(const LaunchPlan& plan);
 // Both, for the program's real start.

@@ -28,6 +28,9 @@ int kestrim_main(int argc, char** argv) {
   // 08h VGA colour, 0Ah..0Ch MCGA and FFh (not recognised) pass.
   if (display_combination() < 8) error_exit(1);
   parse_command_line(argc, argv);
+  // A user who asked for speech hears why there is none, but the program
+  // runs on without it.
+  if (sound_switch == 1) report_speech_unavailable();
   start_up();
   conversation_loop();
   goodbye();

@@ -9,6 +9,7 @@
 #include "engine/learned_files.h"
 #include "engine/speech_recorder.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/command_runner.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
@@ -93,6 +94,43 @@ TEST_F(SpokenRun, WithoutTheSwitchNothingIsEverRunAndF4DoesNothing) {
   EXPECT_TRUE(headless::commands().empty());
   EXPECT_TRUE(recorder.said().empty());
   EXPECT_EQ(win_table[SPEAKER].state, 0);
+}
+
+// With -S, a speech command that cannot speak is named once on standard
+// error at start-up, and the run goes on as usual.
+TEST(SpeechCheck, AStartWithSpeechSaysOnceWhyNothingWillBeHeard) {
+  const struct {
+    const char* name;
+    bool speech_switch;
+    std::string chosen, needs;
+    std::string want;  // standard error
+  } cases[] = {
+      // First: the switch, once set, stays set for the rest of the process.
+      {"no switch", false, "kestrim-no-such-speech", "", ""},
+      {"recorder", true, "", "", ""},
+      {"no command", true, "kestrim-no-such-speech", "",
+       "kestrim: cannot speak: no speech command kestrim-no-such-speech found\n"},
+      {"engine missing", true, "", "kestrim-no-such-engine",
+       "kestrim: cannot speak: the speech command needs kestrim-no-such-engine, which is not "
+       "installed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDir dir;
+    SpeechRecorder recorder{dir.path};
+    headless::set_run_commands(true);
+    choose_command("read", c.chosen.empty() ? dir.path + "/bin/read" : c.chosen, c.needs);
+    headless::keys("Q");
+    headless::keys("BYE\r");
+    testing::internal::CaptureStderr();
+    const int code =
+        run_program(c.speech_switch ? std::vector<std::string>{"-S"} : std::vector<std::string>{});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want);
+    EXPECT_EQ(code, 1);
+    if (c.name == std::string("engine missing")) {
+      EXPECT_EQ(recorder.said().size(), 7u) << "the command found is still run";
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_runner.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,8 +45,11 @@ struct Installed : ::testing::Test {
     fs::create_directories(work);
     fs::current_path(work);
     setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    unsetenv("KESTRIM_SPEECH_COMMAND");
   }
   void TearDown() override {
+    unsetenv("KESTRIM_SPEECH_COMMAND");
+    forget_command_choices();
     fs::current_path(old_cwd);
     fs::remove_all(root);
   }
@@ -54,13 +59,12 @@ TEST_F(Installed, EmptyDirectoryMovesIntoSeededUserDirectory) {
   LaunchPlan plan = plan_launch((prefix / "bin" / "kestrim").string());
   EXPECT_EQ(plan.installed_data, (prefix / "share" / "kestrim").string());
   EXPECT_EQ(plan.user_data, (xdg / "kestrim").string());
-  EXPECT_EQ(plan.speech_dir, (prefix / "bin").string());
+  EXPECT_EQ(plan.speech_command, (prefix / "bin" / "read").string());
   ASSERT_TRUE(carry_out_launch(plan));
   EXPECT_EQ(fs::current_path(), xdg / "kestrim");
   EXPECT_EQ(get(xdg / "kestrim" / "chip.map"), "picture");
   EXPECT_EQ(get(xdg / "kestrim" / "help.hlp"), "help");
-  std::string path = getenv("PATH");
-  EXPECT_EQ(path.rfind((prefix / "bin").string() + ":", 0), 0u);
+  EXPECT_EQ(check_command("read").name, (prefix / "bin" / "read").string());
 }
 
 TEST_F(Installed, SeedingNeverOverwritesWhatWasLearned) {
@@ -94,8 +98,44 @@ TEST_F(Installed, HomeIsUsedWithoutXdgDataHome) {
 TEST_F(Installed, InstalledSpeechCommandComesBeforeOneBesideTheProgram) {
   // A system whose bin directory has a `read` of its own.
   put(prefix / "libexec" / "kestrim" / "read", "");
-  EXPECT_EQ(plan_launch((prefix / "bin" / "kestrim").string()).speech_dir,
-            (prefix / "libexec" / "kestrim").string());
+  EXPECT_EQ(plan_launch((prefix / "bin" / "kestrim").string()).speech_command,
+            (prefix / "libexec" / "kestrim" / "read").string());
+}
+
+TEST_F(Installed, TheUsersChoiceOfSpeechCommandComesFirst) {
+  const fs::path own = xdg / "kestrim" / "read";
+  const fs::path shipped = prefix / "bin" / "read";
+  const struct {
+    const char* named;  // KESTRIM_SPEECH_COMMAND, nullptr for unset
+    bool own_read, own_executable;
+    std::string want, needs;
+  } cases[] = {
+      {nullptr, false, false, shipped.string(), "espeak-ng"},
+      {nullptr, true, true, own.string(), ""},
+      // A file that cannot run is no speech command.
+      {nullptr, true, false, shipped.string(), "espeak-ng"},
+      {"", true, true, own.string(), ""},
+      {"my-speech", true, true, "my-speech", ""},
+      {"/opt/speech/say", false, false, "/opt/speech/say", ""},
+      // A relative path counts from where the program was started.
+      {"tools/say", true, true, (work / "tools" / "say").string(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.named ? c.named : "(unset)") + (c.own_read ? " own read" : ""));
+    fs::remove(own);
+    if (c.own_read) {
+      put(own, "#!/bin/sh\n");
+      fs::permissions(own, c.own_executable ? fs::perms::owner_all : fs::perms::owner_read);
+    }
+    if (c.named) {
+      setenv("KESTRIM_SPEECH_COMMAND", c.named, 1);
+    } else {
+      unsetenv("KESTRIM_SPEECH_COMMAND");
+    }
+    const LaunchPlan plan = plan_launch((prefix / "bin" / "kestrim").string());
+    EXPECT_EQ(plan.speech_command, c.want);
+    EXPECT_EQ(plan.speech_needs, c.needs);
+  }
 }
 
 TEST_F(Installed, RelativeXdgDataHomeCountsAsUnset) {

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/bgi.h"
+#include "platform/command_runner.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/framebuffer.h"
@@ -194,6 +195,7 @@ void install() {
   mouse_driver_power_on();
   dos_srand(1);
   dos_files_fail_writes(false);
+  forget_command_choices();
   platform_clear_quit();
   platform_use_backend(&backend);
 }
