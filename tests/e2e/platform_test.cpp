@@ -361,9 +361,9 @@ TEST_F(Probe, WaitingForInputCostsUnderOnePercentOfACore) {
 }
 
 TEST(ProbeWithoutDisplay, ReportsDisplayCombinationZero) {
-  const e2e::RunResult r = e2e::run(
-      {e2e::probe_path()},
-      {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "x11"}});
+  const e2e::RunResult r = e2e::run({e2e::probe_path()}, {{"DISPLAY", std::nullopt},
+                                                          {"WAYLAND_DISPLAY", std::nullopt},
+                                                          {"SDL_VIDEODRIVER", std::nullopt}});
   ASSERT_TRUE(r.started);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, "display 0x00\n");

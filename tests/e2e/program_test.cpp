@@ -131,16 +131,37 @@ TEST_F(Program, ABadSwitchEndsWithCodeTwoAndTheUsageLine) {
             "Not correct comand line key for sound blaster\n Run   KESTRIM.EXE [-S]\n");
 }
 
+// SDL is left to choose its driver, as on a user's machine: without a display
+// it must not run in one that shows nothing.
 TEST(ProgramWithoutDisplay, EndsWithCodeOneAndTheAdapterMessage) {
-  e2e::RunDir dir;
-  const e2e::RunResult r =
-      e2e::run({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir.path, e2e::kestrim_path()},
-               {{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
-  ASSERT_TRUE(r.started);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, kNoAdapter);
-  EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
+  const e2e::Env no_display[] = {
+      {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+      {{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", std::nullopt}},
+  };
+  for (e2e::Env env : no_display) {
+    SCOPED_TRACE(env[0].second.value_or("DISPLAY unset"));
+    env.push_back({"SDL_VIDEODRIVER", std::nullopt});
+    e2e::RunDir dir;
+    const e2e::RunResult r =
+        e2e::run({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir.path, e2e::kestrim_path()}, env);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, kNoAdapter);
+    EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
+  }
+}
+
+TEST_F(Program, AnInvisibleDriverTheUserNamesIsTaken) {
+  ASSERT_TRUE(session.start(e2e::kestrim_path(), {}, dir.path,
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"DISPLAY", std::nullopt}}))
+      << session.diagnostics();
+  // Its start-up lines are out before graphics opens; the run goes on.
+  ASSERT_TRUE(session.wait_output("FILE KESTRIM.ch not found\n")) << session.diagnostics();
+  ASSERT_TRUE(session.send_signal(SIGTERM));
+  EXPECT_EQ(end_code(), 1);
+  EXPECT_TRUE(ends_with(session.output(), kLastLine)) << session.output();
+  EXPECT_EQ(session.output().find(kNoAdapter), std::string::npos);
 }
 
 }  // namespace

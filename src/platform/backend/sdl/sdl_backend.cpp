@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/backend/sdl/sdl_audio.h"
@@ -31,6 +32,18 @@ uint64_t sdl_now_ms() {
 bool video_ready = false;
 bool video_failed = false;
 
+// Without a display SDL falls back to drivers that show nothing: a program
+// running there would be seen by no one and could only be killed. They count
+// as a display only when the user names one in SDL_VIDEODRIVER.
+bool invisible_driver_not_asked_for() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) {
+    return false;
+  }
+  const char* named = SDL_getenv("SDL_VIDEODRIVER");
+  return !named || !*named;
+}
+
 // The video subsystem, started once; false when there is no display.
 bool start_video() {
   if (video_ready) return true;
@@ -38,6 +51,11 @@ bool start_video() {
   // A program that waits for questions should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    video_failed = true;
+    return false;
+  }
+  if (invisible_driver_not_asked_for()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     video_failed = true;
     return false;
   }

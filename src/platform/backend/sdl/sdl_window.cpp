@@ -232,7 +232,9 @@ bool sdl_window_open() {
   win.window = SDL_CreateWindow("KESTRIM", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 SCREEN_W * scale, SCREEN_H * scale, SDL_WINDOW_RESIZABLE);
   if (!win.window) return false;
-  SDL_SetWindowMinimumSize(win.window, SCREEN_W / 4, SCREEN_H / 4);
+  // Smaller than the picture, it would be shown at a fraction of a pixel per
+  // pixel and its text would be unreadable.
+  SDL_SetWindowMinimumSize(win.window, SCREEN_W, SCREEN_H);
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   if (!surface || surface->format->BytesPerPixel != 4) {
     sdl_window_close();
