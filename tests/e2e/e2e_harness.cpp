@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -352,6 +353,7 @@ int WindowManagerWatch::next_full_screen_request(int timeout_ms) {
 Session::Session(int screen_w, int screen_h) : server_(screen_w, screen_h) {}
 
 Session::~Session() {
+  uncover_window();
   if (pid_ > 0 && !exited_) kill_and_reap(pid_, SIGKILL);
 }
 
@@ -498,6 +500,85 @@ bool Session::close_window() {
   XSync(display, False);
   XCloseDisplay(display);
   return sent != 0;
+}
+
+bool Session::minimum_size(int* w, int* h) {
+  Display* display = XOpenDisplay(server_.display().c_str());
+  if (!display) return false;
+  XSizeHints hints = {};
+  long supplied = 0;
+  const Window window = static_cast<Window>(std::strtoul(window_.c_str(), nullptr, 10));
+  const bool got =
+      XGetWMNormalHints(display, window, &hints, &supplied) != 0 && (hints.flags & PMinSize) != 0;
+  XCloseDisplay(display);
+  if (got) {
+    *w = hints.min_width;
+    *h = hints.min_height;
+  }
+  return got;
+}
+
+bool Session::ping(int timeout_ms) {
+  Display* display = XOpenDisplay(server_.display().c_str());
+  if (!display) return false;
+  const Window root = DefaultRootWindow(display);
+  const Window window = static_cast<Window>(std::strtoul(window_.c_str(), nullptr, 10));
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  // The answer goes to the root window, where a window manager listens.
+  XSelectInput(display, root, SubstructureNotifyMask);
+  const long stamp = 4242;
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = stamp;
+  event.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  bool answered = false;
+  const auto start = Clock::now();
+  while (!answered && elapsed_ms(start) < timeout_ms) {
+    while (!answered && XPending(display)) {
+      XEvent e;
+      XNextEvent(display, &e);
+      answered = e.type == ClientMessage && e.xclient.message_type == protocols &&
+                 static_cast<Atom>(e.xclient.data.l[0]) == ping && e.xclient.data.l[1] == stamp &&
+                 static_cast<Window>(e.xclient.data.l[2]) == window;
+    }
+    if (!answered) pause_ms(10);
+  }
+  XCloseDisplay(display);
+  return answered;
+}
+
+bool Session::cover_window() {
+  uncover_window();
+  const Geometry g = geometry();
+  Display* display = XOpenDisplay(server_.display().c_str());
+  if (!display || g.w <= 0) {
+    if (display) XCloseDisplay(display);
+    return false;
+  }
+  XSetWindowAttributes attributes = {};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+  const Window cover =
+      XCreateWindow(display, DefaultRootWindow(display), g.x, g.y, static_cast<unsigned>(g.w),
+                    static_cast<unsigned>(g.h), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  cover_display_ = display;
+  return true;
+}
+
+void Session::uncover_window() {
+  if (!cover_display_) return;
+  XCloseDisplay(static_cast<Display*>(cover_display_));
+  cover_display_ = nullptr;
 }
 
 bool Session::send_signal(int sig) { return pid_ > 0 && !exited_ && kill(pid_, sig) == 0; }

@@ -171,6 +171,16 @@ class Session {
   // The window point (window coordinates) for a screen pixel.
   void picture_to_window(int x, int y, int* wx, int* wy);
   bool resize_window(int w, int h);
+  // The smallest size the window asks the window manager to keep; false when
+  // it asks for none.
+  bool minimum_size(int* w, int* h);
+  // The desktop's "are you still there" ping; true when the window answered
+  // it within the time.
+  bool ping(int timeout_ms = 5000);
+  // A plain white window laid over the program's window, and taken away
+  // again, which lays the picture bare.
+  bool cover_window();
+  void uncover_window();
   // What the close button does: the window manager's request to close.
   bool close_window();
   bool send_signal(int sig);
@@ -199,6 +209,7 @@ class Session {
   bool exited_ = false;
   int exit_code_ = -1;
   std::string window_;
+  void* cover_display_ = nullptr;
 };
 
 // The program in a run directory of its own, on an X server of its own;

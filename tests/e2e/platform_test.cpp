@@ -315,6 +315,14 @@ TEST_F(Probe, AResizedWindowLetterboxesThePictureInTheBorderColour) {
   EXPECT_TRUE(session->wait_output("mouse 1 400 300\n")) << session->diagnostics();
 }
 
+TEST_F(Probe, TheWindowAsksNeverToBeSmallerThanThePicture) {
+  open(1280, 1024, {"--hide-pointer"});
+  int w = 0, h = 0;
+  ASSERT_TRUE(session->minimum_size(&w, &h)) << "the window gives the window manager a minimum";
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
 TEST_F(Probe, AltEnterTogglesFullScreen) {
   open(1280, 1024, {"--hide-pointer"});
   e2e::WindowManagerWatch wm(session->display());

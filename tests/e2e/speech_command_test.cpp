@@ -1,0 +1,218 @@
+// The real program with speech commands of the test's own: the window goes
+// on answering while one runs, a quit ends one that never ends, the user
+// chooses the command, and a start that cannot speak says so.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLastLine = "End KESTRIM  program\n";
+const char* const kGreeting = "Hello.          Welcome   to    Velundra.";
+const e2e::Rgb kGreetingRed = {255, 0, 0};
+const e2e::Rgb kWhite = {255, 255, 255};
+
+std::string write_command(const e2e::TempDir& dir, const std::string& name,
+                          const std::string& body) {
+  const std::string path = dir.file(name);
+  e2e::write_file(path, "#!/bin/sh\n" + body);
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+// Records every phrase it is given in dir/said/NNNN. With hold, the first
+// phrase waits until the test lets it go (dir/go), a minute at most.
+std::string recording_command(const e2e::TempDir& dir, const std::string& name, bool hold) {
+  fs::create_directories(dir.file("said"));
+  std::string body = "d='" + dir.path + "'\n" +
+                     "n=$(ls \"$d/said\" | wc -l)\n"
+                     "printf '%s' \"$1\" > \"$d/said/$(printf '%04d' \"$n\")\"\n";
+  if (hold) {
+    body +=
+        "if [ \"$n\" = 0 ]; then\n"
+        "  i=0\n"
+        "  while [ ! -e \"$d/go\" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+        "fi\n";
+  }
+  return write_command(dir, name, body);
+}
+
+std::vector<std::string> said(const e2e::TempDir& dir) {
+  std::vector<std::string> files, out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir.file("said"), ec)) {
+    files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) out.push_back(e2e::read_file(f));
+  return out;
+}
+
+// Processes of a process group still running (zombies do not count).
+int live_in_group(int group) {
+  int live = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string stat = e2e::read_file((entry.path() / "stat").string());
+    const size_t paren = stat.rfind(')');
+    char state = 0;
+    int ppid = 0, pgrp = 0;
+    if (paren == std::string::npos ||
+        std::sscanf(stat.c_str() + paren + 2, "%c %d %d", &state, &ppid, &pgrp) != 3) {
+      continue;
+    }
+    if (pgrp == group && state != 'Z') ++live;
+  }
+  return live;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+struct SpeechCommand : e2e::ProgramTest {
+  e2e::TempDir tools;
+  // The user's data directory, empty unless a test puts a `read` there.
+  e2e::Env env = {{"XDG_DATA_HOME", tools.file("data")}};
+  void start_speaking() {
+    ASSERT_TRUE(session.start(e2e::kestrim_path(), {"-S"}, dir.path, env)) << session.diagnostics();
+    ASSERT_TRUE(session.find_window()) << session.diagnostics();
+  }
+};
+
+TEST_F(SpeechCommand, WhileItSpeaksTheWindowAnswersAndKeysWaitInOrder) {
+  env.push_back({"KESTRIM_SPEECH_COMMAND", recording_command(tools, "say", true)});
+  start_speaking();
+  ASSERT_TRUE(e2e::eventually([&] { return said(tools).size() == 1; })) << session.diagnostics();
+  EXPECT_EQ(said(tools)[0], kGreeting);
+
+  // The greeting is spoken and not over: the desktop's ping is answered.
+  EXPECT_TRUE(session.ping()) << "the window did not answer while the speech command ran";
+
+  // A window laid over it and taken away: the picture is drawn again.
+  ASSERT_TRUE(session.cover_window());
+  EXPECT_TRUE(e2e::eventually([&] {
+    const e2e::Screenshot shot = session.screenshot();
+    return shot.ok && shot.at(shot.w / 2, shot.h / 2) == kWhite;
+  }));
+  session.uncover_window();
+  EXPECT_TRUE(e2e::eventually([&] {
+    const e2e::Screenshot shot = session.screenshot();
+    return shot.ok && e2e::conversation_pixels(shot, kGreetingRed) > 500;
+  })) << "the greeting is shown again while the speech command runs";
+
+  // Typed meanwhile: the key that ends the welcome, then BYE, which ends the
+  // run once they are taken in the order typed.
+  ASSERT_TRUE(session.type("1BYE"));
+  ASSERT_TRUE(session.key("Return"));
+  EXPECT_TRUE(session.running());
+  e2e::write_file(tools.file("go"), "");
+  EXPECT_EQ(end_code(30000), 1);
+  EXPECT_TRUE(e2e::ends_with(session.output(), kLastLine)) << session.output();
+  const std::vector<std::string> phrases = said(tools);
+  ASSERT_FALSE(phrases.empty());
+  EXPECT_EQ(phrases.back(), "Chaa!o.");
+}
+
+struct Endless {
+  const char* name;
+  const char* body;  // writes its process id to $d/pid, then never ends
+  bool by_signal;    // SIGTERM to the program, else its close button
+};
+
+struct EndlessSpeech : SpeechCommand, ::testing::WithParamInterface<Endless> {};
+
+TEST_P(EndlessSpeech, AQuitEndsItSavesAndLeavesNoProcessBehind) {
+  const Endless c = GetParam();
+  const std::string body = "d='" + tools.path + "'\n" + c.body;
+  env.push_back({"KESTRIM_SPEECH_COMMAND", write_command(tools, "say", body)});
+  start_speaking();
+  ASSERT_TRUE(e2e::eventually([&] { return e2e::file_exists(tools.file("pid")); }))
+      << session.diagnostics();
+  const int group = std::atoi(e2e::read_file(tools.file("pid")).c_str());
+  ASSERT_GT(group, 0);
+
+  if (c.by_signal) {
+    ASSERT_TRUE(session.send_signal(SIGTERM));
+  } else {
+    ASSERT_TRUE(session.close_window());
+  }
+  int code = -1;
+  ASSERT_TRUE(session.wait_exit(10000, &code)) << "still running\n" << session.diagnostics();
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(e2e::ends_with(session.output(), kLastLine)) << session.output();
+  EXPECT_EQ(e2e::read_file(dir.file("KESTRIM.m0")).size(), 32775u) << "what was learned is saved";
+  EXPECT_EQ(e2e::read_file(dir.file("KESTRIM.ch")).size(), 266u);
+  EXPECT_EQ(live_in_group(group), 0) << "a process of the speech command is left behind";
+  // Nothing more was said after the quit: only the endless greeting ran.
+  EXPECT_EQ(count_of(e2e::read_file(tools.file("pid")), "\n"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, EndlessSpeech,
+    ::testing::Values(Endless{"Sleeps", "echo $$ >> \"$d/pid\"\nsleep 100000 &\nwait\n", true},
+                      Endless{"IgnoresTheRequestToEnd",
+                              "trap '' TERM\necho $$ >> \"$d/pid\"\nsleep 100000 &\n"
+                              "while :; do wait; done\n",
+                              false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Choice {
+  const char* name;
+  int where;  // 0: none of the user's, 1: KESTRIM_SPEECH_COMMAND, 2: read in the data directory
+  const char* named;  // KESTRIM_SPEECH_COMMAND without a recorder, or nullptr
+  bool no_engine;     // the shipped command finds no espeak-ng on PATH
+  const char* complaint;
+};
+
+struct ChosenSpeech : SpeechCommand, ::testing::WithParamInterface<Choice> {};
+
+TEST_P(ChosenSpeech, TheUsersCommandSpeaksOrTheStartSaysWhyNothingWill) {
+  const Choice c = GetParam();
+  if (c.where == 1)
+    env.push_back({"KESTRIM_SPEECH_COMMAND", recording_command(tools, "say", false)});
+  if (c.where == 2) {
+    fs::create_directories(tools.file("data/kestrim"));
+    recording_command(tools, "data/kestrim/read", false);
+  }
+  if (c.named) env.push_back({"KESTRIM_SPEECH_COMMAND", c.named});
+  if (c.no_engine) env.push_back({"PATH", tools.file("empty")});
+  start_speaking();
+  if (c.where != 0) {
+    ASSERT_TRUE(e2e::eventually([&] { return !said(tools).empty(); })) << session.diagnostics();
+    EXPECT_EQ(said(tools)[0], kGreeting) << "the text arrives whole, as one argument";
+  }
+  // Whatever the speech, the program runs on.
+  ASSERT_TRUE(session.type("1"));
+  ASSERT_TRUE(session.key("F7"));
+  EXPECT_EQ(end_code(30000), 1);
+  const std::string errors = session.error_output();
+  EXPECT_EQ(count_of(errors, "kestrim: cannot speak"), c.complaint ? 1u : 0u) << errors;
+  if (c.complaint) {
+    EXPECT_NE(errors.find(c.complaint), std::string::npos) << errors;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ChosenSpeech,
+    ::testing::Values(Choice{"NamedInTheEnvironment", 1, nullptr, false, nullptr},
+                      Choice{"ReadInTheDataDirectory", 2, nullptr, false, nullptr},
+                      Choice{"NamedButMissing", 0, "kestrim-no-such-speech", false,
+                             "no speech command kestrim-no-such-speech found"},
+                      Choice{"ShippedWithoutItsEngine", 0, nullptr, true, "needs espeak-ng"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
