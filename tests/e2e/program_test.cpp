@@ -102,6 +102,35 @@ TEST_F(Program, CloseButtonAndTerminationSignalSaveAndEndWithCodeOne) {
   EXPECT_TRUE(ends_with(again.output(), kLastLine)) << again.output();
 }
 
+// SLEEP's caption is lit in red while it runs.
+bool sleep_lit(e2e::Session& s) {
+  const e2e::Screenshot shot = s.screenshot();
+  for (int y = 341; shot.ok && y < 365; ++y)
+    for (int x = 21; x < 130; ++x)
+      if (shot.picture_pixel(x, y) == e2e::Rgb{255, 0, 0}) return true;
+  return false;
+}
+
+TEST_F(Program, AClickWhileDreamingDoesNotActLaterWhereThePointerHasGone) {
+  start();
+  ASSERT_TRUE(session.key("F5"));
+  ASSERT_TRUE(eventually([&] { return sleep_lit(session); })) << session.diagnostics();
+  // On the bare background while SLEEP runs, then the pointer left on EXIT
+  // (beside the help dialog's hidden records) and a key to wake up.
+  ASSERT_TRUE(session.click(160, 45));
+  ASSERT_TRUE(session.move_to(560, 382));
+  ASSERT_TRUE(session.key("q"));
+  // Awake: the mouse has been looked at again.
+  ASSERT_TRUE(eventually([&] { return !session.running() || !sleep_lit(session); }));
+  const int before = reply_pixels(session);
+  ASSERT_TRUE(session.type("HI"));
+  ASSERT_TRUE(session.key("Return"));
+  EXPECT_TRUE(eventually([&] { return !session.running() || reply_pixels(session) > before; }));
+  ASSERT_TRUE(session.running()) << "the old click ended the program\n" << session.diagnostics();
+  EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0"))) << "nothing was saved: no farewell ran";
+  end();
+}
+
 TEST_F(Program, WaitingForAQuestionCostsAlmostNoProcessorTime) {
   start();
   ASSERT_TRUE(session.type("HI"));

@@ -157,7 +157,7 @@ TEST(Scenario, AClickDuringSleepDoesNotActLaterWhereThePointerHasGone) {
   // A click on the bare background while dreaming, the pointer then left on
   // EXIT, and a key to wake up: the program goes on with the next question.
   headless::click(160, 45);
-  headless::mouse(520, 382, 0);
+  headless::mouse(560, 382, 0);
   headless::wait_ms(500);
   headless::keys("q");
   headless::keys("HI\r");
