@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "common/strings.h"
-#include "dict/dialogs.h"
 #include "engine/bit_memory.h"
 #include "engine/speech.h"
+#include "input/dialogs.h"
 #include "platform/bgi.h"
 #include "shell/welcome.h"
 #include "ui/text_output.h"

@@ -8,7 +8,7 @@
 #include "common/strings.h"
 #include "engine/bit_memory.h"
 #include "engine/learned_files.h"
-#include "help/help_dialog.h"
+#include "input/help_dialog.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "platform/platform.h"

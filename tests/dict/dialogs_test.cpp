@@ -1,6 +1,6 @@
 // The LOOK dialog, the translation editor and WORD on the headless machine:
 // scripted keys in; the screen, the dictionary files and the buffers out.
-#include "dict/dialogs.h"
+#include "input/dialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "main_screen_fixture.h"
 
-#include "help/help_dialog.h"
+#include "input/help_dialog.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "shell/shell.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/key_codes.h"
-#include "dict/dialogs.h"
 #include "engine/conversation.h"
+#include "input/dialogs.h"
 #include "main_screen_fixture.h"
 #include "ui/window_table.h"
 

@@ -4,8 +4,8 @@
 
 #include "common/key_codes.h"
 #include "common/strings.h"
-#include "dict/dialogs.h"
 #include "engine/conversation.h"
+#include "input/dialogs.h"
 #include "input/line_input.h"
 #include "ui/window_render.h"
 
