@@ -12,6 +12,8 @@
 #include "help/screen_stash.h"
 #include "input/keyboard.h"
 #include "platform/platform.h"
+#include "platform/speaker.h"
+#include "ui/mouse.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"
 

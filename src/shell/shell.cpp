@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "commands/commands.h"
+#include "common/settings.h"
 #include "dict/dictionary.h"
 #include "engine/bit_memory.h"
-#include "engine/conversation.h"
-#include "engine/learned_files.h"
 #include "engine/speech.h"
 #include "help/help_file.h"
 #include "input/help_dialog.h"
@@ -15,12 +15,9 @@
 #include "platform/platform.h"
 #include "platform/video_bios.h"
 #include "ui/main_screen.h"
+#include "ui/mouse.h"
 #include "ui/text_output.h"
 #include "ui/window_table.h"
-
-char prog_name[8]{};
-int16_t sound_switch = 0;
-int16_t max_x = 0, max_y = 0;
 
 int kestrim_main(int argc, char** argv) {
   // The close button, Ctrl+C and a kill all end the program through goodbye.
@@ -75,15 +72,6 @@ void start_up() {
   build_help_index();
   mouse_reset();
   mouse_set_range(1, 1, static_cast<int16_t>(max_y - 5), static_cast<int16_t>(max_x - 5));
-}
-
-void goodbye() {
-  speak("Good! bye  my friend.        Saving system data.");
-  save_learned();
-  closegraph();
-  dos_printf("End %s  program\n", prog_name);
-  speak("Chaa!o.");
-  platform_exit(1);
 }
 
 void error_exit(int16_t code) {

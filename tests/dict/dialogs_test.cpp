@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "dict/dictionary.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "help/help_file.h"
 #include "help_fixture.h"
 #include "input/keyboard.h"

@@ -10,6 +10,7 @@
 #include "engine/conversation.h"
 #include "input/dialogs.h"
 #include "main_screen_fixture.h"
+#include "shell/shell.h"
 #include "ui/window_table.h"
 
 namespace {

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
+#include "common/settings.h"
 #include "engine/learned_files.h"
+#include "input/keyboard.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
