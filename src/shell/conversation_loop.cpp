@@ -1,12 +1,13 @@
 // The conversation: the question prompt, the reply in the conversation
 // window and, with SPEAKER on, the reply spelt out.
+#include "shell/conversation_loop.h"
+
 #include <cstring>
 
 #include "common/strings.h"
 #include "engine/conversation.h"
 #include "engine/speech.h"
 #include "platform/bgi.h"
-#include "shell/shell.h"
 #include "shell/welcome.h"
 #include "ui/text_output.h"
 #include "ui/window_table.h"

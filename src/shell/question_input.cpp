@@ -8,7 +8,7 @@
 #include "engine/conversation.h"
 #include "input/dialogs.h"
 #include "input/line_input.h"
-#include "shell/shell.h"
+#include "shell/conversation_loop.h"
 #include "ui/window_table.h"
 
 namespace {

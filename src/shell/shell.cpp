@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/video_bios.h"
+#include "shell/conversation_loop.h"
 #include "ui/main_screen.h"
 #include "ui/mouse.h"
 #include "ui/text_output.h"
@@ -91,10 +92,4 @@ void error_exit(int16_t code) {
     default: break;
   }
   platform_exit(code);
-}
-
-void press_any_key_prompt() {
-  autosave_ticks = 0;
-  system_message("Press any key to continue.");
-  speak("press any key  to continue.");
 }

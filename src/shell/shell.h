@@ -10,10 +10,3 @@ void parse_command_line(int argc, char** argv);
 void start_up();
 void set_border_color(uint8_t colour);
 [[noreturn]] void error_exit(int16_t code);
-void press_any_key_prompt();
-// The conversation: questions read in the input window, replies shown in the
-// conversation window, until BYE.
-void conversation_loop();
-// The question prompt of the input window, with WORD and LOOK; returns
-// KEY_ENTER once a question that is not empty is entered.
-uint8_t question_input(char* question);

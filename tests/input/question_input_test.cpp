@@ -10,7 +10,7 @@
 #include "engine/conversation.h"
 #include "input/dialogs.h"
 #include "main_screen_fixture.h"
-#include "shell/shell.h"
+#include "shell/conversation_loop.h"
 #include "ui/window_table.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
+#include "shell/welcome.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
