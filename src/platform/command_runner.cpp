@@ -105,7 +105,11 @@ bool group_alive(pid_t group) { return kill(-group, 0) == 0 || errno == EPERM; }
 class RunningCommand {
  public:
   explicit RunningCommand(pid_t pid) : pid_(pid) {
+    // A descriptor that wakes the wait the moment the command ends; where the
+    // system has none, the wait looks again every step.
+#ifdef SYS_pidfd_open
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#endif
   }
   ~RunningCommand() {
     // Left early (the program is being torn down): nothing may outlive it.
