@@ -40,6 +40,8 @@ bool pumped_once = false;
 uint64_t last_pump_ms = 0;
 uint64_t last_presented_revision = 0;
 
+DisplayLostHook display_lost_hook = nullptr;
+
 std::atomic<bool> quit_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
 
@@ -49,6 +51,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets i
 constexpr int kIdleWaitMs = 20;
 
 void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
+void on_broken_pipe(int) {}
 
 }  // namespace
 
@@ -96,15 +99,37 @@ void platform_install_signal_handlers() {
   struct sigaction action = {};
   action.sa_handler = on_quit_signal;
   sigemptyset(&action.sa_mask);
-  // Interrupted file and wait calls carry on; the program notices the request
-  // at its next poll.
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // No SA_RESTART: a call that blocks (an open that waits for a partner, a
+  // write to a full pipe) returns with EINTR instead of swallowing the
+  // request, so the program gets back to a poll that notices it.
+  action.sa_flags = 0;
+  // Ctrl+C, a kill, the terminal closing (or the user logging out) and
+  // Ctrl+\ all end the program through its farewell, which saves.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+  // Output to a pipe whose reader is gone fails with EPIPE rather than
+  // killing the program before it saves. A caught signal, unlike an ignored
+  // one, is back to its default in the commands the program starts.
+  struct sigaction pipe_action = {};
+  pipe_action.sa_handler = on_broken_pipe;
+  sigemptyset(&pipe_action.sa_mask);
+  sigaction(SIGPIPE, &pipe_action, nullptr);
 }
 
 [[noreturn]] void platform_exit(int code) {
   std::fflush(stdout);
   if (current->exit) current->exit(code);
   std::exit(code);
+}
+
+void platform_set_display_lost_hook(DisplayLostHook hook) { display_lost_hook = hook; }
+
+[[noreturn]] void platform_display_lost(const char* what) {
+  // The hook's own work may run into the lost display again; it is run once.
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
+    if (display_lost_hook) display_lost_hook(what);
+  }
+  std::fprintf(stderr, "%s\n", what);
+  platform_exit(1);
 }

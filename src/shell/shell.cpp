@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "dict/dictionary.h"
@@ -22,9 +23,32 @@ char prog_name[8]{};
 int16_t sound_switch = 0;
 int16_t max_x = 0, max_y = 0;
 
+namespace {
+
+// The exit code of a run whose display went away under it.
+constexpr int DISPLAY_LOST_CODE = 5;
+
+// Until the learned files have been read, a save would write empty tables
+// over them.
+bool learned_data_loaded = false;
+
+// With the display gone there is no farewell to show or hear, but what was
+// learned is saved all the same before the program ends.
+void end_without_display(const char* what) {
+  std::fprintf(stderr, "KESTRIM: %s; %s\n", what,
+               learned_data_loaded ? "saving what was learned and ending" : "ending");
+  std::fflush(stderr);
+  if (learned_data_loaded) save_learned();
+  platform_exit(DISPLAY_LOST_CODE);
+}
+
+}  // namespace
+
 int kestrim_main(int argc, char** argv) {
-  // The close button, Ctrl+C and a kill all end the program through goodbye.
+  // The close button, Ctrl+C, a kill and a hang-up all end the program
+  // through goodbye.
   platform_install_signal_handlers();
+  platform_set_display_lost_hook(end_without_display);
   // 08h VGA colour, 0Ah..0Ch MCGA and FFh (not recognised) pass.
   if (display_combination() < 8) error_exit(1);
   parse_command_line(argc, argv);
@@ -53,6 +77,7 @@ void start_up() {
   // Both loads run in text mode, so their messages are readable there.
   memory_op(0, MEMORY_LOAD);
   load_dictionary();
+  learned_data_loaded = true;
 
   registerfarbgifont(&triplex_font_data);
   registerfarbgifont(&small_font_data);
