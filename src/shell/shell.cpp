@@ -10,6 +10,7 @@
 #include "engine/speech.h"
 #include "help/help_dialog.h"
 #include "help/help_file.h"
+#include "help/screen_stash.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
@@ -28,17 +29,20 @@ namespace {
 // The exit code of a run whose display went away under it.
 constexpr int DISPLAY_LOST_CODE = 5;
 
-// Until the learned files have been read, a save would write empty tables
-// over them.
-bool learned_data_loaded = false;
+// Whether a lost display must save: not before the learned files have been
+// read (that save would write empty tables over them), nor once the
+// farewell has saved.
+bool unsaved_learning = false;
 
 // With the display gone there is no farewell to show or hear, but what was
 // learned is saved all the same before the program ends.
 void end_without_display(const char* what) {
   std::fprintf(stderr, "KESTRIM: %s; %s\n", what,
-               learned_data_loaded ? "saving what was learned and ending" : "ending");
+               unsaved_learning ? "saving what was learned and ending" : "ending");
   std::fflush(stderr);
-  if (learned_data_loaded) save_learned();
+  if (unsaved_learning) save_learned();
+  // The help viewer may have been open: its stash files go, as when it closes.
+  screen_stash('H', win_table[SLOT_HELP_PANEL]);
   platform_exit(DISPLAY_LOST_CODE);
 }
 
@@ -77,7 +81,7 @@ void start_up() {
   // Both loads run in text mode, so their messages are readable there.
   memory_op(0, MEMORY_LOAD);
   load_dictionary();
-  learned_data_loaded = true;
+  unsaved_learning = true;
 
   registerfarbgifont(&triplex_font_data);
   registerfarbgifont(&small_font_data);
@@ -105,6 +109,7 @@ void start_up() {
 void goodbye() {
   speak("Good! bye  my friend.        Saving system data.");
   save_learned();
+  unsaved_learning = false;
   closegraph();
   dos_printf("End %s  program\n", prog_name);
   speak("Chaa!o.");

@@ -142,6 +142,20 @@ TEST_P(LostDisplay, SavesWhatWasLearnedAndEndsWithCodeFive) {
   EXPECT_FALSE(ends_with(session.output(), kLastLine)) << "no farewell without a display";
 }
 
+TEST_F(ProgramEnd, ALostDisplayInTheHelpViewerLeavesNoStashBehind) {
+  start();
+  ask_hi();
+  ASSERT_TRUE(session.key("F1"));
+  ASSERT_TRUE(eventually([&] { return e2e::file_exists(dir.file("$.TMP")); }))
+      << session.diagnostics();
+  session.stop_server();
+  EXPECT_EQ(end_code(), 5);
+  expect_learned_saved();
+  for (const char* stash : {"$.TMP", "$$.TMP", "$$$.TMP", "$$$$.TMP"}) {
+    EXPECT_FALSE(e2e::file_exists(dir.file(stash))) << stash;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, LostDisplay, ::testing::Values(true, false), [](const auto& info) {
   return std::string(info.param ? "ServerEnds" : "ConnectionClosed");
 });
