@@ -40,8 +40,6 @@ bool pumped_once = false;
 uint64_t last_pump_ms = 0;
 uint64_t last_presented_revision = 0;
 
-DisplayLostHook display_lost_hook = nullptr;
-
 std::atomic<bool> quit_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
 
@@ -121,14 +119,12 @@ void platform_install_signal_handlers() {
   std::exit(code);
 }
 
-void platform_set_display_lost_hook(DisplayLostHook hook) { display_lost_hook = hook; }
-
 [[noreturn]] void platform_display_lost(const char* what) {
   // The hook's own work may run into the lost display again; it is run once.
   static bool ending = false;
   if (!ending) {
     ending = true;
-    if (display_lost_hook) display_lost_hook(what);
+    if (on_display_lost) on_display_lost(what);
   }
   std::fprintf(stderr, "%s\n", what);
   platform_exit(1);

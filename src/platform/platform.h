@@ -56,9 +56,8 @@ void platform_install_signal_handlers();
 
 // The display is gone for good (its server ended, or closed the connection):
 // the backend calls this from wherever it found out and draws nothing more.
-// The hook, when one is set, tells what happened, keeps what must not be lost
-// and ends the program; without one (or when it returns) the program ends
-// with code 1 after a line on standard error. Never returns.
-using DisplayLostHook = void (*)(const char* what);
-void platform_set_display_lost_hook(DisplayLostHook hook);
+// The program's hook tells what happened, keeps what must not be lost and
+// ends the program; without one (or when it returns) the program ends with
+// code 1 after a line on standard error. Never returns.
 [[noreturn]] void platform_display_lost(const char* what);
+extern void (*on_display_lost)(const char* what);
