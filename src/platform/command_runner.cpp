@@ -100,6 +100,10 @@ int decode_status(int wait_status) {
 
 bool group_alive(pid_t group) { return kill(-group, 0) == 0 || errno == EPERM; }
 
+class RunningCommand;
+// The command the program waits for now, if any.
+RunningCommand* running_now = nullptr;
+
 // A running command, started in a process group of its own so that whatever
 // it starts (a speech engine behind a script) ends with it.
 class RunningCommand {
@@ -112,6 +116,7 @@ class RunningCommand {
 #endif
   }
   ~RunningCommand() {
+    if (running_now == this) running_now = nullptr;
     // Left early (the program is being torn down): nothing may outlive it.
     if (!reaped_) {
       kill(-pid_, SIGKILL);
@@ -223,6 +228,7 @@ int run_command(const char* program, const char* argument) {
   // the picture is shown again where it was laid bare, and a request to quit
   // ends the command instead of waiting for it.
   RunningCommand command(pid);
+  running_now = &command;
   while (!command.ended(&status)) {
     if (platform_quit_requested()) {
       command.stop();
@@ -232,5 +238,10 @@ int run_command(const char* program, const char* argument) {
     command.wait(kWaitStepMs);
   }
   command.ended(&status);
+  running_now = nullptr;
   return status;
+}
+
+void stop_running_command() {
+  if (running_now) running_now->stop();
 }

@@ -6,6 +6,9 @@
 #include <string>
 
 int run_command(const char* program, const char* argument);
+// Ends the command that is running now, and all it started, as a quit does:
+// for a program that ends from inside the wait (its display went away).
+void stop_running_command();
 
 // The program that runs when `program` is asked for, in place of the one PATH
 // finds: the user's or the installation's choice, a path or a name looked up

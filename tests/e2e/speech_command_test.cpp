@@ -127,10 +127,12 @@ TEST_F(SpeechCommand, WhileItSpeaksTheWindowAnswersAndKeysWaitInOrder) {
   EXPECT_EQ(phrases.back(), "Chaa!o.");
 }
 
+enum class Quit { SIGNAL, CLOSE_BUTTON, DISPLAY_GONE };
+
 struct Endless {
   const char* name;
   const char* body;  // writes its process id to $d/pid, then never ends
-  bool by_signal;    // SIGTERM to the program, else its close button
+  Quit how;
 };
 
 struct EndlessSpeech : SpeechCommand, ::testing::WithParamInterface<Endless> {};
@@ -145,15 +147,19 @@ TEST_P(EndlessSpeech, AQuitEndsItSavesAndLeavesNoProcessBehind) {
   const int group = std::atoi(e2e::read_file(tools.file("pid")).c_str());
   ASSERT_GT(group, 0);
 
-  if (c.by_signal) {
-    ASSERT_TRUE(session.send_signal(SIGTERM));
-  } else {
-    ASSERT_TRUE(session.close_window());
+  switch (c.how) {
+    case Quit::SIGNAL: ASSERT_TRUE(session.send_signal(SIGTERM)); break;
+    case Quit::CLOSE_BUTTON: ASSERT_TRUE(session.close_window()); break;
+    case Quit::DISPLAY_GONE: ASSERT_TRUE(session.kill_client()); break;
   }
   int code = -1;
   ASSERT_TRUE(session.wait_exit(10000, &code)) << "still running\n" << session.diagnostics();
-  EXPECT_EQ(code, 1);
-  EXPECT_TRUE(e2e::ends_with(session.output(), kLastLine)) << session.output();
+  if (c.how == Quit::DISPLAY_GONE) {
+    EXPECT_EQ(code, 5) << session.diagnostics();
+  } else {
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(e2e::ends_with(session.output(), kLastLine)) << session.output();
+  }
   EXPECT_EQ(e2e::read_file(dir.file("KESTRIM.m0")).size(), 32775u) << "what was learned is saved";
   EXPECT_EQ(e2e::read_file(dir.file("KESTRIM.ch")).size(), 266u);
   EXPECT_EQ(live_in_group(group), 0) << "a process of the speech command is left behind";
@@ -163,11 +169,13 @@ TEST_P(EndlessSpeech, AQuitEndsItSavesAndLeavesNoProcessBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, EndlessSpeech,
-    ::testing::Values(Endless{"Sleeps", "echo $$ >> \"$d/pid\"\nsleep 100000 &\nwait\n", true},
-                      Endless{"IgnoresTheRequestToEnd",
-                              "trap '' TERM\necho $$ >> \"$d/pid\"\nsleep 100000 &\n"
-                              "while :; do wait; done\n",
-                              false}),
+    ::testing::Values(
+        Endless{"Sleeps", "echo $$ >> \"$d/pid\"\nsleep 100000 &\nwait\n", Quit::SIGNAL},
+        Endless{"IgnoresTheRequestToEnd",
+                "trap '' TERM\necho $$ >> \"$d/pid\"\nsleep 100000 &\nwhile :; do wait; done\n",
+                Quit::CLOSE_BUTTON},
+        Endless{"OutlivesTheDisplay", "echo $$ >> \"$d/pid\"\nsleep 100000 &\nwait\n",
+                Quit::DISPLAY_GONE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Choice {
