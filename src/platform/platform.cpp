@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/command_runner.h"
 #include "platform/framebuffer.h"
 
 namespace {
@@ -125,9 +124,6 @@ void platform_install_signal_handlers() {
   static bool ending = false;
   if (!ending) {
     ending = true;
-    // A speech command running now must neither hold up the save nor outlive
-    // the program.
-    stop_running_command();
     if (on_display_lost) on_display_lost(what);
   }
   std::fprintf(stderr, "%s\n", what);

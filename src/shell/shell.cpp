@@ -13,6 +13,7 @@
 #include "input/help_dialog.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
+#include "platform/command_runner.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/video_bios.h"
@@ -94,6 +95,9 @@ void start_up() {
 }
 
 void end_without_display(const char* what) {
+  // A speech command running now must neither hold up the save nor outlive
+  // the program.
+  stop_running_command();
   std::fprintf(stderr, "KESTRIM: %s; %s\n", what,
                learned_data_loaded ? "saving what was learned and ending" : "ending");
   std::fflush(stderr);
