@@ -16,9 +16,9 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/shell/launcher.cpp APPEND PROPERTY
     KESTRIM_INSTALL_LIBEXECDIR="${CMAKE_INSTALL_LIBEXECDIR}")
 
 install(TARGETS kestrim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# As targets, so that `cmake --install --strip` strips both programs.
 if(TARGET chip_convert)
-  install(PROGRAMS $<TARGET_FILE:chip_convert> DESTINATION ${CMAKE_INSTALL_BINDIR}
-    RENAME kestrim-chip-convert)
+  install(TARGETS chip_convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 # Only what a run directory starts with; never files a run left in build/data.

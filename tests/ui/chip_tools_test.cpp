@@ -27,7 +27,7 @@ struct ToolRun {
 ToolRun run_converter(const TestDir& dir, const std::string& in, const std::string& out) {
   const std::string log = dir.file("convert.log");
   const std::string command =
-      "'" + tool("chip_convert") + "' '" + in + "' '" + out + "' >'" + log + "' 2>&1";
+      "'" + tool("kestrim-chip-convert") + "' '" + in + "' '" + out + "' >'" + log + "' 2>&1";
   const int status = std::system(command.c_str());
   const auto bytes = dir.read("convert.log");
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
@@ -93,7 +93,7 @@ TEST(ChipTools, ConverterSaysWhenThePictureCannotBeRead) {
   }
 }
 
-TEST(ChipTools, BuiltPictureIsOneBlockOfThePicturesSizeWithoutTheActivityColour) {
+TEST(ChipTools, BuiltPictureIsOneBlockOfThePicturesSizeWithASmallActivityLamp) {
   TestDir dir;
   const auto block = dir.read("chip.map");
   ASSERT_EQ(block.size(), 12566u);
@@ -102,7 +102,12 @@ TEST(ChipTools, BuiltPictureIsOneBlockOfThePicturesSizeWithoutTheActivityColour)
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
   putimage(12, 50, block.data(), COPY_PUT);
-  EXPECT_EQ(count_colour(12, 50, 166, 206, 5), 0);
+  // The activity colour lights only the lamp on the left antenna's tip,
+  // top left of the picture: a few pixels, not a wash over the picture.
+  const int lamp = count_colour(12, 50, 166, 206, 5);
+  EXPECT_GE(lamp, 20);
+  EXPECT_LE(lamp, 80);
+  EXPECT_EQ(count_colour(12 + 36, 50 + 12, 12 + 52, 50 + 28, 5), lamp);
   // A picture, not a blank: most of the colours appear.
   int colours = 0;
   for (uint8_t c = 0; c < 16; ++c) colours += count_colour(12, 50, 166, 206, c) > 0;
