@@ -71,6 +71,12 @@ test-fuzz: test-deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@cd $(FUZZ_BUILD) && ctest $(CTEST_FLAGS)
 
+# The package is checked as the distribution would check it.
+deb: test-deps build
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@deb=$$(ls -t $(BUILD)/package/kestrim_*.deb | head -n 1); \
+	lintian --fail-on error "$$deb" && echo "$$deb"
+
 bench: build
 	@$(BUILD)/bench/kestrim_bench_ratios
 
