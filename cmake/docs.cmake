@@ -73,3 +73,12 @@ if(KESTRIM_TESTS)
       ${PROJECT_SOURCE_DIR}/docs/icon.png)
   set_tests_properties(docs.icon_is_current PROPERTIES LABELS "unit;docs" TIMEOUT 60)
 endif()
+
+# The icon tests look at the icons this build made.
+function(kestrim_wire_icon_tests)
+  if(TARGET test_ui)
+    target_compile_definitions(test_ui PRIVATE KESTRIM_ICON_DIR="${KESTRIM_ICON_DIR}")
+    add_dependencies(test_ui kestrim_docs_pictures)
+  endif()
+endfunction()
+cmake_language(DEFER CALL kestrim_wire_icon_tests)

@@ -102,7 +102,8 @@ endif()
 # The real-window test of the installation installs this build into a
 # temporary prefix with the same cmake.
 if(TARGET test_e2e)
-  target_compile_definitions(test_e2e PRIVATE KESTRIM_CMAKE_COMMAND="${CMAKE_COMMAND}")
+  target_compile_definitions(test_e2e PRIVATE KESTRIM_CMAKE_COMMAND="${CMAKE_COMMAND}"
+    KESTRIM_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}" KESTRIM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   foreach(needed kestrim_docs_pictures kestrim_speech chip_convert)
     if(TARGET ${needed})
       add_dependencies(test_e2e ${needed})
