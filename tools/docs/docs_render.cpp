@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
-#include "common/settings.h"
 #include "shell/shell.h"
 #include "ui/main_screen.h"
 
@@ -136,9 +136,9 @@ int make_screen(const std::string& which, const char* data_dir, const char* out)
 // takes the colour most of its block shows, so no colour is mixed in that
 // the picture does not have.
 struct IconCut {
-  int side = 0;    // of the square taken from the picture
-  int up = 1;      // each picture pixel becomes up x up icon pixels
-  int down = 1;    // or each down x down block one icon pixel
+  int side = 0;  // of the square taken from the picture
+  int up = 1;    // each picture pixel becomes up x up icon pixels
+  int down = 1;  // or each down x down block one icon pixel
   int left = 0, top = 0;
 };
 

@@ -5,7 +5,7 @@
 
 struct SDL_Window;
 
-extern const int kestrim_icon_size;                // pixels across and down
+extern const int kestrim_icon_size;              // pixels across and down
 extern const unsigned char kestrim_icon_rgba[];  // RGBA, row by row
 
 void sdl_set_window_icon(SDL_Window* window);
