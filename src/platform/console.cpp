@@ -5,10 +5,12 @@
 #include <deque>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/fonts.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -115,7 +117,7 @@ void console_write(const char* text) {
 void console_stdout(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
-  if (platform_backend().record_stdout) platform_backend().record_stdout(text);
+  platform_backend().record_stdout(text);
 }
 
 void dos_printf(const char* format, ...) {

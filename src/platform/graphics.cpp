@@ -7,6 +7,7 @@
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics_state.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 extern const int egavga_driver_data = 0;
@@ -227,8 +228,7 @@ int registerbgidriver(const void* driver) {
 }
 
 void initgraph(int* driver, int* mode, const char* path) {
-  const Backend& backend = platform_backend();
-  if (!backend.open_display || !backend.open_display()) {
+  if (!platform_backend().open_display()) {
     state.open = false;
     state.result = grNotDetected;
     if (driver) *driver = grNotDetected;
@@ -244,8 +244,7 @@ void initgraph(int* driver, int* mode, const char* path) {
 void closegraph() {
   if (!state.open) return;
   state.open = false;
-  const Backend& backend = platform_backend();
-  if (backend.close_display) backend.close_display();
+  platform_backend().close_display();
 }
 
 int graphresult() {

@@ -1,14 +1,14 @@
 #include "platform/speaker.h"
 
 #include "platform/dos_clock.h"
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 void sound(unsigned frequency) {
-  if (platform_backend().tone) platform_backend().tone(frequency);
+  platform_backend().tone(frequency);
 }
 
 void nosound() {
-  if (platform_backend().tone) platform_backend().tone(0);
+  platform_backend().tone(0);
 }
 
 void beep(int16_t frequency, int16_t ms) {

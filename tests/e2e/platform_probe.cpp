@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/bgi.h"
 #include "platform/console.h"

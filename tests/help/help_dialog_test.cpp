@@ -16,6 +16,7 @@
 #include "help_fixture.h"
 #include "input/keyboard.h"
 #include "input/line_input.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"

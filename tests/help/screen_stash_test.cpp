@@ -10,6 +10,7 @@
 #include "help_fixture.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
+#include "platform/test_hooks.h"
 #include "ui/draw.h"
 #include "ui/window_table.h"
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/console.h"

@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
@@ -12,6 +13,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "platform/test_hooks.h"
 
 namespace headless {
 namespace {
@@ -162,7 +164,6 @@ void backend_time_of_day(int* hours, int* minutes, int* seconds) {
 }
 
 const Backend backend = {
-    .name = "headless",
     .open_display = backend_open_display,
     .close_display = backend_close_display,
     .pump = backend_pump,
@@ -195,7 +196,6 @@ void install() {
   dos_srand(1);
   dos_files_fail_writes(false);
   platform_clear_quit();
-  platform_use_backend(&backend);
 }
 
 void keys(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "common/key_codes.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 
 namespace {

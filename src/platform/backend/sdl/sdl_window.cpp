@@ -7,10 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_frame.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
+#include "platform/steady_clock.h"
 
 namespace {
 
@@ -49,13 +51,6 @@ struct WindowState {
 };
 
 WindowState win;
-
-uint64_t now_ms() {
-  static const auto start = std::chrono::steady_clock::now();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count());
-}
 
 PictureLayout window_layout() {
   int w = SCREEN_W, h = SCREEN_H;
@@ -104,7 +99,7 @@ void draw_arrow(SDL_Surface* surface) {
 void render() {
   // Counted as shown even when the window has no pixels to give this time,
   // so a waiting change is tried again at the next refresh, not in a spin.
-  win.last_present_ms = now_ms();
+  win.last_present_ms = steady_now_ms();
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   ++win.talks;
   if (!surface || surface->format->BytesPerPixel != 4) return;
@@ -260,7 +255,7 @@ bool sdl_window_palette_changed() { return win.window && palette_changed(framebu
 
 int sdl_window_ms_until_due() {
   if (!win.window || !picture_changed()) return -1;
-  const uint64_t now = now_ms();
+  const uint64_t now = steady_now_ms();
   const uint64_t due = win.last_present_ms + static_cast<uint64_t>(win.frame_ms);
   return now >= due ? 0 : static_cast<int>(due - now);
 }
