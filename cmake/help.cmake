@@ -1,6 +1,6 @@
 # help.hlp: compiled at build time from the readable source data/help.txt.
 add_executable(helpc ${PROJECT_SOURCE_DIR}/tools/helpc/helpc.cpp)
-target_compile_options(helpc PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(helpc PRIVATE kestrim_warnings)
 set_target_properties(helpc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(KESTRIM_HELP_SOURCE ${PROJECT_SOURCE_DIR}/data/help.txt)

@@ -6,14 +6,10 @@
 #   P/share/applications/kestrim.desktop   the desktop entry
 #   P/share/icons/hicolor/NxN/apps/kestrim.png
 # Started in a directory without chip.map, the installed program seeds the
-# user's own data directory from share/kestrim and runs there (src/shell/launcher.cpp),
-# so it has to know where these directories lie under the prefix.
+# user's own data directory from share/kestrim and runs there (src/shell/launcher.cpp);
+# it knows where these directories lie under the prefix from the generated
+# install_paths.h (CMakeLists.txt).
 include(GNUInstallDirs)
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/shell/launcher.cpp APPEND PROPERTY
-  COMPILE_DEFINITIONS
-    KESTRIM_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
-    KESTRIM_INSTALL_DATADIR="${CMAKE_INSTALL_DATADIR}"
-    KESTRIM_INSTALL_LIBEXECDIR="${CMAKE_INSTALL_LIBEXECDIR}")
 
 install(TARGETS kestrim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET chip_convert)

@@ -174,7 +174,7 @@ uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_press
 }  // namespace
 
 // Start-up asks for layout 2, the only one the dialog has.
-void layout_help_dialog(int16_t layout) {
+void layout_help_dialog(int16_t /*layout*/) {
   WindowRec& panel = win_table[SLOT_HELP_PANEL];
   panel = WindowRec{};
   panel.x = SIDE_MARGIN;

@@ -16,6 +16,4 @@ void dos_time_of_day(int* hours, int* minutes, int* seconds) {
   if (seconds) *seconds = s;
 }
 
-void delay(unsigned ms) {
-  platform_backend().sleep_ms(ms);
-}
+void delay(unsigned ms) { platform_backend().sleep_ms(ms); }

@@ -14,8 +14,8 @@ struct Rgb63 {
 struct Framebuffer {
   uint8_t pixels[SCREEN_W * SCREEN_H];  // colour index 0..15, row-major
   Rgb63 palette[16];
-  uint8_t border;      // palette index painted around the picture
-  uint64_t revision;   // bumped by every change of pixels, palette or border
+  uint8_t border;     // palette index painted around the picture
+  uint64_t revision;  // bumped by every change of pixels, palette or border
 };
 
 Framebuffer& framebuffer();

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics_state.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
 
 extern const int egavga_driver_data = 0;
@@ -227,7 +227,8 @@ int registerbgidriver(const void* driver) {
   return grInvalidDriver;
 }
 
-void initgraph(int* driver, int* mode, const char* path) {
+// The drivers are carried in the program, so the driver path is not looked at.
+void initgraph(int* driver, int* mode, const char* /*path*/) {
   if (!platform_backend().open_display()) {
     state.open = false;
     state.result = grNotDetected;

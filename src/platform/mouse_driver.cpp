@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/framebuffer.h"
 #include "platform/backend.h"
+#include "platform/framebuffer.h"
 #include "platform/platform.h"
 
 namespace {

@@ -6,9 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
-
 #include <ctime>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
@@ -62,7 +61,8 @@ Backend with_defaults(const Backend& b) {
   if (!filled.record_stdout) filled.record_stdout = not_recorded;
   if (!filled.exit) filled.exit = plain_exit;
   // A backend that cannot open a display has none.
-  if (!filled.display_available) filled.display_available = b.open_display ? [] { return true; } : no_display;
+  if (!filled.display_available)
+    filled.display_available = b.open_display ? [] { return true; } : no_display;
   if (!filled.time_of_day) filled.time_of_day = system_time_of_day;
   return filled;
 }

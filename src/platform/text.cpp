@@ -161,7 +161,8 @@ void setusercharsize(int multx, int divx, int multy, int divy) {
 
 int textwidth(const char* text) { return text_width(graphics_state().text, text); }
 
-int textheight(const char* text) { return text_height(graphics_state().text); }
+// Every string is as high as "H": the height depends on the font and size only.
+int textheight(const char* /*text*/) { return text_height(graphics_state().text); }
 
 // Text is drawn horizontally whatever the direction: the program writes
 // nothing vertical.

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"LabelWiderThanItsBox", "@C\n[3|abcd]\n", "help.txt:2: topic C: the label"},
         Refusal{"TextBeforeTheFirstTopic", "hello\n@C\n", "help.txt:1: text before the first"},
         Refusal{"NonAsciiText", "@C\ncaf\xC3\xA9\n", "help.txt:2: topic C: only plain ASCII"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(HelpCompilerTest, EveryFaultOfTheSourceIsReported) {
   const Compiled run = compile("@C\nmail @ home\n@" + std::string(20, 'Z') + "\n");

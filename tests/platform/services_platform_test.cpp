@@ -25,7 +25,7 @@ struct Counts {
 const Backend counting_backend = {
     .pump = [] { ++counts.pumps; },
     .present = [] { ++counts.presents; },
-    .idle_wait = [](int ms) { ++counts.idle_waits; },
+    .idle_wait = [](int) { ++counts.idle_waits; },
     .now_ms = [] { return counts.now; },
     .exit = [](int code) { counts.exit_code = code; },
 };

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
-#include "common/settings.h"
 #include "shell/shell.h"
 #include "ui/main_screen.h"
 
