@@ -1,5 +1,7 @@
 # help.hlp: compiled at build time from the readable source data/help.txt.
 add_executable(helpc ${PROJECT_SOURCE_DIR}/tools/helpc/helpc.cpp)
+# The compiler writes the format the program reads, from the same header.
+target_include_directories(helpc PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(helpc PRIVATE kestrim_warnings)
 set_target_properties(helpc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

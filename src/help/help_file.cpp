@@ -21,7 +21,7 @@ int32_t help_file_size{};
 namespace {
 
 constexpr char HELP_FILE[] = "help.hlp";
-constexpr unsigned char TOPIC_MARKER = '@';
+constexpr unsigned char TOPIC_MARKER = HELP_TOPIC_MARKER;
 constexpr int BLANK_LINE_LENGTH = 98;
 constexpr int16_t CREATED_BEEP_HZ = 1000;
 constexpr int16_t CREATED_BEEP_MS = 10;

@@ -66,8 +66,8 @@ bool read_strip(const char* name, unsigned char* image, unsigned size, int rows)
   const bool complete = std::fread(image, 1, size, f) == size;
   std::fclose(f);
   if (!complete) return false;
-  const int w1 = image[0] | image[1] << 8, h1 = image[2] | image[3] << 8;
-  return w1 == stash.right - stash.left && h1 == rows - 1;
+  const ImageBlockSize block = image_block_size(image);
+  return block.width == stash.right - stash.left + 1 && block.height == rows;
 }
 
 void save_screen(const WindowRec& rect) {
@@ -129,7 +129,7 @@ void restore_screen() {
 void screen_stash(char op, WindowRec rect) {
   full_screen_viewport();
   mouse_hide();
-  if (op == 'S') save_screen(rect);
-  if (op == 'H') restore_screen();
+  if (op == STASH_SAVE) save_screen(rect);
+  if (op == STASH_RESTORE) restore_screen();
   mouse_show();
 }

@@ -4,8 +4,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int SCREEN_W = 640;
-constexpr int SCREEN_H = 480;
+#include "common/screen.h"
 
 struct Rgb63 {
   uint8_t r, g, b;

@@ -96,12 +96,18 @@ void getimage(int left, int top, int right, int bottom, void* block) {
   p[1] = 0;
 }
 
+ImageBlockSize image_block_size(const void* block) {
+  const uint8_t* in = static_cast<const uint8_t*>(block);
+  return {(in[0] | in[1] << 8) + 1, (in[2] | in[3] << 8) + 1};
+}
+
 void putimage(int left, int top, const void* block, int op) {
   if (!block) return;
   const GraphicsState& st = graphics_state();
   const ClipRect clip = graphics_clip();
   const uint8_t* in = static_cast<const uint8_t*>(block);
-  const int w = (in[0] | in[1] << 8) + 1, h = (in[2] | in[3] << 8) + 1;
+  const ImageBlockSize size = image_block_size(block);
+  const int w = size.width, h = size.height;
   const int x0 = left + st.viewport.left, y0 = top + st.viewport.top;
   const int bpp = plane_bytes(w);
   const int row_bytes = bpp * kPlanes;

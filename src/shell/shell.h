@@ -8,5 +8,4 @@ int kestrim_main(int argc, char** argv);
 uint8_t display_combination();
 void parse_command_line(int argc, char** argv);
 void start_up();
-void set_border_color(uint8_t colour);
 [[noreturn]] void error_exit(int16_t code);

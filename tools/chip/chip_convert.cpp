@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int PICTURE_W = PICTURE_RIGHT - PICTURE_LEFT + 1;
-constexpr int PICTURE_H = PICTURE_BOTTOM - PICTURE_TOP + 1;
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "chip_convert: %s\n", message.c_str());
   return 1;
@@ -32,10 +29,10 @@ int main(int argc, char** argv) {
   const char* out = argv[2];
   SDL_Surface* loaded = IMG_Load(in);
   if (loaded == nullptr) return fail(std::string("cannot read ") + in + ": " + IMG_GetError());
-  if (loaded->w != PICTURE_W || loaded->h != PICTURE_H) {
+  if (loaded->w != CHIP_W || loaded->h != CHIP_H) {
     const std::string message = std::string(in) + " is " + std::to_string(loaded->w) + " x " +
                                 std::to_string(loaded->h) + " pixels; the picture must be " +
-                                std::to_string(PICTURE_W) + " x " + std::to_string(PICTURE_H);
+                                std::to_string(CHIP_W) + " x " + std::to_string(CHIP_H);
     SDL_FreeSurface(loaded);
     return fail(message);
   }
@@ -49,13 +46,13 @@ int main(int argc, char** argv) {
     return fail(error);
   }
   SDL_LockSurface(rgba);
-  for (int y = 0; y < PICTURE_H; ++y) {
+  for (int y = 0; y < CHIP_H; ++y) {
     const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
-    for (int x = 0; x < PICTURE_W; ++x) {
+    for (int x = 0; x < CHIP_W; ++x) {
       const Uint8* p = row + 4 * x;
       // Transparent parts show as black, as on the screen behind nothing.
       const int a = p[3];
-      putpixel(PICTURE_LEFT + x, PICTURE_TOP + y,
+      putpixel(CHIP_LEFT + x, CHIP_TOP + y,
                nearest_colour(p[0] * a / 255, p[1] * a / 255, p[2] * a / 255));
     }
   }

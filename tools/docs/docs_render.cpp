@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // The picture's place on the main screen, edges inclusive.
-constexpr int kChipLeft = 12, kChipTop = 50, kChipW = 155, kChipH = 157;
 
 // A scratch directory, current while it lives.
 struct Scratch {
@@ -149,37 +148,30 @@ int make_icon(const char* chip_map, const char* size_text, const char* out) {
     return 1;
   }
   headless::install();
-  int driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  max_x = static_cast<int16_t>(getmaxx());
-  max_y = static_cast<int16_t>(getmaxy());
-  // The palette entries KESTRIM sets at start-up, the activity colour black.
-  setrgbpalette(3, 13, 13, 13);
-  setrgbpalette(5, 0, 0, 0);
-  setrgbpalette(4, 63, 0, 0);
+  open_start_up_screen();
   try {
     load_chip_picture();
   } catch (const headless::ProgramExit&) {
     std::fprintf(stderr, "kestrim_docs: KESTRIM cannot read %s\n", chip_map);
     return 1;
   }
-  constexpr int kSide = kChipH + 3;  // 160: the picture with a margin on every side
+  constexpr int kSide = CHIP_H + 3;  // 160: the picture with a margin on every side
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
   if (!icon) {
     std::fprintf(stderr, "kestrim_docs: %s\n", SDL_GetError());
     return 1;
   }
-  const int pad_x = (kSide - kChipW) / 2, pad_y = (kSide - kChipH) / 2;
+  const int pad_x = (kSide - CHIP_W) / 2, pad_y = (kSide - CHIP_H) / 2;
   for (int y = 0; y < size; ++y) {
     auto* row = reinterpret_cast<uint8_t*>(icon->pixels) + y * icon->pitch;
     for (int x = 0; x < size; ++x) {
       const int px = x * kSide / size - pad_x, py = y * kSide / size - pad_y;
       uint8_t* p = row + 4 * x;
-      if (px < 0 || px >= kChipW || py < 0 || py >= kChipH) {
+      if (px < 0 || px >= CHIP_W || py < 0 || py >= CHIP_H) {
         std::memset(p, 0, 4);
         continue;
       }
-      const uint32_t rgb = headless::pixel_rgb(kChipLeft + px, kChipTop + py);
+      const uint32_t rgb = headless::pixel_rgb(CHIP_LEFT + px, CHIP_TOP + py);
       p[0] = static_cast<uint8_t>(rgb >> 16);
       p[1] = static_cast<uint8_t>(rgb >> 8);
       p[2] = static_cast<uint8_t>(rgb);
