@@ -114,4 +114,3 @@ struct LineSettings {
 };
 LineSettings current_line_settings();
 int current_fill_colour();
-int current_fill_style();

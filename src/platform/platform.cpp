@@ -77,7 +77,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets i
 // How long a loop that found nothing to do lets the process sleep. A key or
 // a click wakes it at once, and nothing that waits for the user needs a finer
 // step than the clock box's second; each wake costs processor time.
-constexpr int kIdleWaitMs = 20;
+constexpr int IDLE_WAIT_MS = 20;
 
 void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
 
@@ -111,7 +111,7 @@ void platform_present() {
 
 void platform_idle_wait() {
   if (framebuffer().revision != last_presented_revision) platform_present();
-  current->idle_wait(kIdleWaitMs);
+  current->idle_wait(IDLE_WAIT_MS);
 }
 
 bool platform_quit_requested() { return quit_requested.load(std::memory_order_relaxed); }

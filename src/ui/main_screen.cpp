@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/buffer.h"
 #include "common/settings.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
@@ -78,11 +79,10 @@ void load_chip_picture() {
   }
   // A short file, a foreign header or no buffer leaves the picture area as it
   // is: nothing is put from bytes that were never read.
-  uint8_t* buffer = n >= 4 ? static_cast<uint8_t*>(std::malloc(n)) : nullptr;
-  if (buffer != nullptr) {
-    if (std::fread(buffer, 1, n, f) == n && picture_header_fits(buffer))
-      putimage(CHIP_LEFT, CHIP_TOP, buffer, COPY_PUT);
-    std::free(buffer);
+  const ByteBuffer buffer = n >= 4 ? try_allocate(n) : nullptr;
+  if (buffer) {
+    if (std::fread(buffer.get(), 1, n, f) == n && picture_header_fits(buffer.get()))
+      putimage(CHIP_LEFT, CHIP_TOP, buffer.get(), COPY_PUT);
   }
   std::fclose(f);
 }

@@ -18,7 +18,7 @@
 namespace headless {
 namespace {
 
-constexpr uint64_t kPumpStepMs = 1;
+constexpr uint64_t PUMP_STEP_MS = 1;
 
 struct Item {
   enum Kind { KEY, EXTENDED, MOUSE, WAIT } kind;
@@ -100,9 +100,9 @@ bool backend_open_display() { return machine.display; }
 void backend_close_display() {}
 
 void backend_pump() {
-  machine.now += kPumpStepMs;
+  machine.now += PUMP_STEP_MS;
   apply_script();
-  count_waiting(kPumpStepMs);
+  count_waiting(PUMP_STEP_MS);
 }
 
 void backend_present() {

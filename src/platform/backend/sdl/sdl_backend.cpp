@@ -70,8 +70,8 @@ bool take_events() {
 // and once in a while regardless; elsewhere about once a millisecond.
 Clock::time_point last_fetch;
 uint64_t talks_at_fetch = 0;
-constexpr auto kFetchInterval = std::chrono::milliseconds(1);
-constexpr auto kWatchedFetchInterval = std::chrono::milliseconds(50);
+constexpr auto FETCH_INTERVAL = std::chrono::milliseconds(1);
+constexpr auto WATCHED_FETCH_INTERVAL = std::chrono::milliseconds(50);
 
 bool fetch_events() {
   SDL_PumpEvents();
@@ -88,8 +88,8 @@ bool connection_ready(int fd, int timeout_ms) {
 bool fetch_needed() {
   const int fd = sdl_window_event_fd();
   const auto since = Clock::now() - last_fetch;
-  if (fd < 0) return since >= kFetchInterval;
-  return since >= kWatchedFetchInterval || sdl_window_talks() != talks_at_fetch ||
+  if (fd < 0) return since >= FETCH_INTERVAL;
+  return since >= WATCHED_FETCH_INTERVAL || sdl_window_talks() != talks_at_fetch ||
          connection_ready(fd, 0);
 }
 
