@@ -9,3 +9,6 @@ uint8_t display_combination();
 void parse_command_line(int argc, char** argv);
 void start_up();
 [[noreturn]] void error_exit(int16_t code);
+// The display went away under the program: what was learned is saved with
+// no farewell, a line on standard error says so, and the exit code is 5.
+[[noreturn]] void end_without_display(const char* what);
