@@ -11,7 +11,8 @@ foreach(case_and_message
     "up:lies in a higher layer"
     "circle:a circle of includes: dict/b -> engine/a -> dict/b"
     "stray:gui/ is not a layer"
-    "backend:only the backends and the program's main include a backend")
+    "backend:only the backends and the program's main include a backend"
+    "hooks:ui/a.cpp: includes platform/test_hooks.h, which only the platform and its backends use")
   string(FIND "${case_and_message}" ":" colon)
   string(SUBSTRING "${case_and_message}" 0 ${colon} case)
   math(EXPR colon "${colon} + 1")

@@ -1,6 +1,6 @@
 // The program runs in a real window.
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
-#include "platform/platform.h"
 #include "shell/launcher.h"
 #include "shell/shell.h"
 
