@@ -36,18 +36,19 @@ constexpr GraphicsState initial_state() {
 constinit GraphicsState state = initial_state();
 bool picture_changed = false;
 
-// Whether n pixels from row all have colour c, eight at a time.
+// Whether n pixels from row all have colour c, eight at a time. The first
+// pixel of another colour settles it: most rows drawn change.
 bool row_is(const uint8_t* row, size_t n, uint8_t c) {
   const uint64_t eight = 0x0101010101010101ull * c;
-  uint64_t differ = 0;
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t word;
     std::memcpy(&word, row + i, 8);
-    differ |= word ^ eight;
+    if (word != eight) return false;
   }
-  for (; i < n; ++i) differ |= row[i] ^ c;
-  return differ == 0;
+  for (; i < n; ++i)
+    if (row[i] != c) return false;
+  return true;
 }
 
 // Keeps coordinates far from overflow while leaving every line that can
