@@ -3,11 +3,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr int HELP_LINES = 17;
-constexpr int HELP_MAX_TOPICS = 80;
+#include "help/help_format.h"
+
 constexpr int HELP_CHUNK = 16000;
-constexpr int HELP_LINE_MAX = 100;  // text bytes a line buffer keeps
-constexpr int HELP_NAME_MAX = 18;   // characters of a topic path
 
 extern int32_t help_index[HELP_MAX_TOPICS];
 extern int16_t help_topic_count;

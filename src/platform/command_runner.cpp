@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -85,11 +86,11 @@ namespace {
 
 // How long a command asked to end (the program is quitting) gets before it is
 // killed.
-constexpr int kStopGraceMs = 1000;
+constexpr int STOP_GRACE_MS = 1000;
 // How often the window is looked after while a command runs: often enough
 // that a picture laid bare is redrawn at once and the desktop never finds the
 // window unresponsive, seldom enough to cost nothing.
-constexpr int kWaitStepMs = 20;
+constexpr int WAIT_STEP_MS = 20;
 
 int decode_status(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
@@ -158,14 +159,14 @@ class RunningCommand {
   // still there after the grace time.
   void stop() {
     kill(-pid_, SIGTERM);
-    const uint64_t until = plain_ms() + kStopGraceMs;
+    const uint64_t until = plain_ms() + STOP_GRACE_MS;
     int status;
     while (plain_ms() < until) {
       if (ended(&status) && !group_alive(pid_)) return;
-      wait(reaped_ ? 10 : kWaitStepMs);
+      wait(reaped_ ? 10 : WAIT_STEP_MS);
     }
     kill(-pid_, SIGKILL);
-    while (!ended(&status)) wait(kWaitStepMs);
+    while (!ended(&status)) wait(WAIT_STEP_MS);
   }
 
  private:
@@ -211,9 +212,8 @@ pid_t start_command(const std::string& path, const char* program, const char* ar
 int run_command(const char* program, const char* argument) {
   if (!program || !*program) return -1;
   if (!argument) argument = "";
-  const Backend& backend = platform_backend();
   int status = 0;
-  if (backend.intercept_command && backend.intercept_command(program, argument, &status)) {
+  if (platform_backend().intercept_command(program, argument, &status)) {
     return status;
   }
 
@@ -235,7 +235,7 @@ int run_command(const char* program, const char* argument) {
       break;
     }
     platform_pump();
-    command.wait(kWaitStepMs);
+    command.wait(WAIT_STEP_MS);
   }
   command.ended(&status);
   running_now = nullptr;

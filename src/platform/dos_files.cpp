@@ -10,6 +10,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/test_hooks.h"
+
 namespace {
 
 bool writes_failing = false;
@@ -218,4 +220,3 @@ FILE* dos_create_fresh(const char* name) {
 }
 
 void dos_files_fail_writes(bool fail) { writes_failing = fail; }
-bool dos_files_writes_failing() { return writes_failing; }

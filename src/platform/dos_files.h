@@ -27,10 +27,3 @@ bool dos_replace_file(const char* name, const void* data, size_t length);
 // Creates name afresh for writing: an existing file or symbolic link of that
 // name is removed first, never written through. nullptr on failure.
 FILE* dos_create_fresh(const char* name);
-
-// Tests can make every write through these functions fail, as on a full disk:
-// dos_fopen and dos_create_fresh then still open the file (a write mode still
-// creates or truncates it), but every write to the stream fails and so do
-// fflush and fclose; dos_replace_file fails and leaves the old file whole.
-void dos_files_fail_writes(bool fail);
-bool dos_files_writes_failing();

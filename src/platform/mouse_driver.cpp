@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 
@@ -12,7 +13,7 @@ namespace {
 // the mouse reads it within an idle step of the press; one that is busy
 // (dreaming, twinkling, speaking) has not asked for clicks, and a press kept
 // longer would act later on whatever the pointer has moved to since.
-constexpr uint64_t kPressKeptMs = 100;
+constexpr uint64_t PRESS_KEPT_MS = 100;
 
 uint64_t driver_now_ms() {
   const Backend& backend = platform_backend();
@@ -42,10 +43,8 @@ void clamp_position() {
 }
 
 void confine_real_pointer() {
-  if (platform_backend().confine_pointer) {
-    platform_backend().confine_pointer(mouse.range.min_x, mouse.range.min_y, mouse.range.max_x,
-                                       mouse.range.max_y);
-  }
+  platform_backend().confine_pointer(mouse.range.min_x, mouse.range.min_y, mouse.range.max_x,
+                                     mouse.range.max_y);
 }
 
 }  // namespace
@@ -84,7 +83,7 @@ void mouse_driver_read(int* buttons, int* x, int* y) {
   // events are taken in.
   platform_pump();
   clamp_position();
-  if (mouse.pressed && driver_now_ms() - mouse.press_ms > kPressKeptMs) mouse.pressed = 0;
+  if (mouse.pressed && driver_now_ms() - mouse.press_ms > PRESS_KEPT_MS) mouse.pressed = 0;
   // A press is reported where it happened: the pointer may have moved on
   // before this read.
   const bool latched = mouse.pressed != 0;

@@ -19,7 +19,7 @@ struct CursorKey {
   uint8_t plain, with_ctrl;  // 0: as plain
 };
 
-constexpr CursorKey kCursorKeys[] = {
+constexpr CursorKey CURSOR_KEYS[] = {
     {PcKey::HOME, scan::HOME, scan::CTRL_HOME},
     {PcKey::UP, scan::UP, 0},
     {PcKey::PGUP, scan::PGUP, CTRL_PGUP},
@@ -56,7 +56,7 @@ bool pc_key_to_console(PcKey key, KeyModifiers mods, ConsoleKey* out) {
     *out = {true, function_key_scan(k - static_cast<int>(PcKey::F1), mods)};
     return true;
   }
-  for (const CursorKey& c : kCursorKeys) {
+  for (const CursorKey& c : CURSOR_KEYS) {
     if (c.key != key) continue;
     *out = {true, mods.ctrl && c.with_ctrl ? c.with_ctrl : c.plain};
     return true;

@@ -13,22 +13,11 @@
 #include <system_error>
 
 #include "engine/speech.h"
+#include "install_paths.h"
 #include "platform/command_runner.h"
 #include "platform/dos_files.h"
 
 namespace fs = std::filesystem;
-
-// Where the installation keeps things, relative to its prefix; the build
-// passes its own choice.
-#ifndef KESTRIM_INSTALL_BINDIR
-#define KESTRIM_INSTALL_BINDIR "bin"
-#endif
-#ifndef KESTRIM_INSTALL_DATADIR
-#define KESTRIM_INSTALL_DATADIR "share"
-#endif
-#ifndef KESTRIM_INSTALL_LIBEXECDIR
-#define KESTRIM_INSTALL_LIBEXECDIR "libexec"
-#endif
 
 namespace {
 

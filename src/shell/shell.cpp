@@ -51,8 +51,6 @@ int kestrim_main(int argc, char** argv) {
 
 uint8_t display_combination() { return video_display_combination(); }
 
-void set_border_color(uint8_t colour) { video_set_overscan(colour); }
-
 void parse_command_line(int argc, char** argv) {
   std::memcpy(prog_name, "KESTRIM", sizeof prog_name);
   // No argument, or two and more, are not examined.
@@ -71,20 +69,8 @@ void start_up() {
   load_dictionary();
   learned_data_loaded = true;
 
-  registerfarbgifont(&triplex_font_data);
-  registerfarbgifont(&small_font_data);
-  registerbgidriver(&egavga_driver_data);
-  int driver = VGA, mode = VGAHI;
-  initgraph(&driver, &mode, "");
   // Without a screen to draw on the program cannot run at all.
-  if (graphresult() != grOk) error_exit(1);
-  max_x = static_cast<int16_t>(getmaxx());
-  max_y = static_cast<int16_t>(getmaxy());
-
-  setrgbpalette(3, 13, 13, 13);
-  setrgbpalette(5, 0, 0, 0);
-  setrgbpalette(4, 63, 0, 0);
-  set_border_color(3);
+  if (!open_start_up_screen()) error_exit(1);
 
   init_window_table();
   draw_main_screen();

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Quit::CLOSE_BUTTON},
         Endless{"OutlivesTheDisplay", "echo $$ >> \"$d/pid\"\nsleep 100000 &\nwait\n",
                 Quit::DISPLAY_GONE}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 struct Choice {
   const char* name;
@@ -221,6 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"NamedButMissing", 0, "kestrim-no-such-speech", false,
                              "no speech command kestrim-no-such-speech found"},
                       Choice{"ShippedWithoutItsEngine", 0, nullptr, true, "needs espeak-ng"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_P(BadFiles, NeverStopTheProgramOnItsWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, BadFiles, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "faults/faults_support.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
+#include "platform/test_hooks.h"
 #include "support/test_env.h"
 
 namespace {

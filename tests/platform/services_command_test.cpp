@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/command_runner.h"
-#include "platform/platform.h"
 #include "support/test_env.h"
 
 namespace {
@@ -136,7 +136,6 @@ TEST(CommandRunner, TheWindowIsLookedAfterWhileACommandRuns) {
   static std::atomic<int> pumps;
   pumps = 0;
   Backend counting;
-  counting.name = "counting";
   counting.pump = [] { ++pumps; };
   platform_use_backend(&counting);
   write_script(dir, "read",

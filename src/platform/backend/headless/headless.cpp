@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/command_runner.h"
 #include "platform/console.h"
@@ -13,11 +14,12 @@
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "platform/test_hooks.h"
 
 namespace headless {
 namespace {
 
-constexpr uint64_t kPumpStepMs = 1;
+constexpr uint64_t PUMP_STEP_MS = 1;
 
 struct Item {
   enum Kind { KEY, EXTENDED, MOUSE, WAIT } kind;
@@ -99,9 +101,9 @@ bool backend_open_display() { return machine.display; }
 void backend_close_display() {}
 
 void backend_pump() {
-  machine.now += kPumpStepMs;
+  machine.now += PUMP_STEP_MS;
   apply_script();
-  count_waiting(kPumpStepMs);
+  count_waiting(PUMP_STEP_MS);
 }
 
 void backend_present() {
@@ -163,7 +165,6 @@ void backend_time_of_day(int* hours, int* minutes, int* seconds) {
 }
 
 const Backend backend = {
-    .name = "headless",
     .open_display = backend_open_display,
     .close_display = backend_close_display,
     .pump = backend_pump,
@@ -197,7 +198,6 @@ void install() {
   dos_files_fail_writes(false);
   forget_command_choices();
   platform_clear_quit();
-  platform_use_backend(&backend);
 }
 
 void keys(const std::string& text) {

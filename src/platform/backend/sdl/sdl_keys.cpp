@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "platform/backend.h"
 #include "platform/console.h"
 
 namespace {
@@ -11,7 +12,7 @@ struct KeyName {
   PcKey key;
 };
 
-constexpr KeyName kNamedKeys[] = {
+constexpr KeyName NAMED_KEYS[] = {
     {SDLK_RETURN, PcKey::ENTER},  {SDLK_KP_ENTER, PcKey::ENTER},
     {SDLK_ESCAPE, PcKey::ESC},    {SDLK_BACKSPACE, PcKey::BACKSPACE},
     {SDLK_TAB, PcKey::TAB},       {SDLK_F1, PcKey::F1},
@@ -28,7 +29,7 @@ constexpr KeyName kNamedKeys[] = {
 };
 
 // The keypad's cursor keys while Num Lock is off (with it on they type digits).
-constexpr KeyName kKeypadKeys[] = {
+constexpr KeyName KEYPAD_KEYS[] = {
     {SDLK_KP_7, PcKey::HOME},     {SDLK_KP_8, PcKey::UP},    {SDLK_KP_9, PcKey::PGUP},
     {SDLK_KP_4, PcKey::LEFT},     {SDLK_KP_6, PcKey::RIGHT}, {SDLK_KP_1, PcKey::END},
     {SDLK_KP_2, PcKey::DOWN},     {SDLK_KP_3, PcKey::PGDN},  {SDLK_KP_0, PcKey::INS},
@@ -48,8 +49,8 @@ bool find_key(const KeyName* table, size_t count, SDL_Keycode sym, PcKey* key) {
 // The PC key an SDL key stands for; false for one the PC keyboard has no
 // code for.
 bool pc_key_of(SDL_Keycode sym, uint16_t mod, PcKey* key) {
-  if (find_key(kNamedKeys, std::size(kNamedKeys), sym, key)) return true;
-  if (!(mod & KMOD_NUM) && find_key(kKeypadKeys, std::size(kKeypadKeys), sym, key)) return true;
+  if (find_key(NAMED_KEYS, std::size(NAMED_KEYS), sym, key)) return true;
+  if (!(mod & KMOD_NUM) && find_key(KEYPAD_KEYS, std::size(KEYPAD_KEYS), sym, key)) return true;
   if (sym >= SDLK_a && sym <= SDLK_z) {
     *key = pc_letter(static_cast<char>(sym));
     return true;
