@@ -2,6 +2,7 @@
 // asks of it beyond the DOS services: the backend (a real window, or the
 // scripted headless machine for tests), the quit request and the idle wait.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 struct Backend {
@@ -32,6 +33,10 @@ struct Backend {
   bool (*display_available)() = nullptr;
   // The local time of day; a missing member means the system clock's.
   void (*time_of_day)(int* hours, int* minutes, int* seconds) = nullptr;
+  // The clock is real time, so a loop that polls without pause may let the
+  // platform's beat say when a poll must look at it (the headless machine's
+  // clock moves with the polls themselves, so every poll there looks).
+  bool beats = false;
 };
 
 // Every member may be left null; the platform then does without it (no pump,
@@ -43,9 +48,32 @@ const Backend& platform_backend();
 // Calls the backend's pump at most about once a millisecond, so polling loops
 // stay cheap.
 void platform_pump();
+// Milliseconds since the program started. The pump that follows takes its
+// time from this reading rather than reading the clock again.
+uint64_t platform_now_ms();
+
+// A loop that polls without pause (the SLEEP mode's dream) reads the clock,
+// the window system and the keys only when the platform's beat, about once a
+// millisecond, says something may have changed; the polls between look at
+// nothing. The beat runs only while polls come without a wait between them.
+namespace platform_beat {
+extern std::atomic<bool> look;  // the next poll must look
+}
+// Whether this poll may skip looking: the beat runs and has not come since
+// the last poll that looked.
+inline bool platform_poll_may_skip() {
+  return !platform_beat::look.load(std::memory_order_relaxed);
+}
+// Said by a poll that looked; starts the beat once polls come without pause.
+void platform_poll_looked();
 void platform_present();
 // For loops that found nothing to do: lets the process sleep for a moment.
 void platform_idle_wait();
+// The time (platform_now_ms) by which the program next has something to do
+// of its own accord (the clock box's next second): an idle wait ends then.
+void platform_wake_at(uint64_t ms);
+// Sleeps ms milliseconds (the picture is presented meanwhile).
+void platform_sleep_ms(unsigned ms);
 // The window's close button, SIGINT or SIGTERM asked the program to end.
 bool platform_quit_requested();
 void platform_request_quit();

@@ -1,5 +1,6 @@
 #include "ui/window_render.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "input/keyboard.h"
@@ -10,8 +11,10 @@
 
 namespace {
 
-// A palette write alone takes no visible time on a modern display, so each
-// step of the button glow is held long enough to be seen.
+// The button glow's sixteen steps take this long each, whatever the display's
+// refresh rate: a step whose time passed while an earlier one waited for the
+// display is skipped, the last is always shown.
+constexpr int FADE_STEPS = 16;
 constexpr unsigned FADE_STEP_MS = 10;
 
 void button_interior_viewport(const WindowRec& rec) {
@@ -20,11 +23,21 @@ void button_interior_viewport(const WindowRec& rec) {
 
 void draw_caption(const WindowRec& rec) { outtextxy(rec.text_x + 4, rec.text_y, rec.caption); }
 
+void wait_until(uint64_t start, uint64_t after_ms) {
+  const uint64_t now = elapsed_ms();
+  if (now - start < after_ms) delay(static_cast<unsigned>(after_ms - (now - start)));
+}
+
 void fade_activity_colour(int from, int step) {
-  for (int i = 0, v = from; i < 16; ++i, v += step) {
-    setrgbpalette(5, v, 0, 0);
-    delay(FADE_STEP_MS);
+  const uint64_t start = elapsed_ms();
+  for (int i = 0;;) {
+    setrgbpalette(5, from + i * step, 0, 0);
+    if (i == FADE_STEPS - 1) break;
+    wait_until(start, static_cast<uint64_t>(i + 1) * FADE_STEP_MS);
+    const int due = static_cast<int>((elapsed_ms() - start) / FADE_STEP_MS);
+    i = std::min(FADE_STEPS - 1, std::max(i + 1, due));
   }
+  wait_until(start, FADE_STEPS * FADE_STEP_MS);
 }
 
 }  // namespace

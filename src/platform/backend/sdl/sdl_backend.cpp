@@ -28,6 +28,11 @@ uint64_t sdl_now_ms() {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_time()).count());
 }
 
+// Until the program first waits or shows its picture, what it draws is not
+// shown: a start-up that draws its whole screen in a moment would otherwise
+// show it half drawn (or black) first.
+bool picture_started = false;
+
 bool video_ready = false;
 bool video_failed = false;
 
@@ -140,12 +145,15 @@ bool sdl_open_display() {
   return true;
 }
 
-void sdl_close_display() { sdl_window_close(); }
+void sdl_close_display() {
+  sdl_window_close();
+  picture_started = false;
+}
 
 void sdl_pump() {
   if (!video_ready) return;
   fetch_events_if_due();
-  sdl_window_present_if_due();
+  if (picture_started) sdl_window_present_if_due();
   sdl_audio_idle();
 }
 
@@ -153,14 +161,17 @@ void sdl_sleep_ms(unsigned ms);
 
 void sdl_present() {
   if (!video_ready) return;
-  // A palette write is a step of a fade: it waits for its own display refresh,
-  // so that sixteen writes in a row are seen one after the other.
+  picture_started = true;
+  // A palette write that recolours pixels on the screen is a step of a fade:
+  // it waits for its own display refresh, so that sixteen writes in a row are
+  // seen one after the other. One that recolours nothing shown costs nothing.
   const int due = sdl_window_ms_until_due();
-  if (due > 0 && sdl_window_palette_changed()) sdl_sleep_ms(static_cast<unsigned>(due));
+  if (due > 0 && sdl_window_palette_change_visible()) sdl_sleep_ms(static_cast<unsigned>(due));
   sdl_window_present_if_due();
 }
 
 void sdl_idle_wait(int ms) {
+  picture_started = true;
   if (ms <= 0) {
     sdl_pump();
     return;
@@ -169,6 +180,7 @@ void sdl_idle_wait(int ms) {
 }
 
 void sdl_sleep_ms(unsigned ms) {
+  picture_started = true;
   const uint64_t until = sdl_now_ms() + ms;
   sdl_pump();
   for (uint64_t now = sdl_now_ms(); now < until; now = sdl_now_ms()) {
@@ -207,6 +219,7 @@ const Backend backend = {
     .exit = sdl_exit,
     .display_available = sdl_display_available,
     .time_of_day = nullptr,
+    .beats = true,
 };
 
 }  // namespace

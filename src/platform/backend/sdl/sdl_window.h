@@ -14,8 +14,9 @@ bool sdl_window_is_open();
 // Shows the picture if something changed and a display refresh has passed
 // since the last time.
 void sdl_window_present_if_due();
-// The palette or the border differs from what the window shows.
-bool sdl_window_palette_changed();
+// The palette or the border differs from what the window shows, on pixels
+// the window shows.
+bool sdl_window_palette_change_visible();
 // Milliseconds until a change waiting to be shown may be shown (0 at once),
 // or -1 when nothing waits.
 int sdl_window_ms_until_due();
