@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libx11-dev
+  libsdl2-dev libsdl2-image-dev libx11-dev libxdamage-dev
   hershey-fonts-data console-setup-linux zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick espeak-ng sox

@@ -13,10 +13,15 @@ std::vector<Headline>& headline_table() {
   return table;
 }
 
-bool register_headline(const char* name, BenchFunction measured, BenchFunction baseline) {
-  headline_table().push_back({name, measured, baseline});
-  benchmark::RegisterBenchmark((std::string(name) + "/measured").c_str(), measured);
-  benchmark::RegisterBenchmark((std::string(name) + "/baseline").c_str(), baseline);
+bool register_headline(const char* name, BenchFunction measured, BenchFunction baseline,
+                       bool wall) {
+  headline_table().push_back({name, measured, baseline, wall});
+  auto* m = benchmark::RegisterBenchmark((std::string(name) + "/measured").c_str(), measured);
+  auto* b = benchmark::RegisterBenchmark((std::string(name) + "/baseline").c_str(), baseline);
+  if (wall) {
+    m->UseRealTime();
+    b->UseRealTime();
+  }
   return true;
 }
 
@@ -47,18 +52,27 @@ class Collector : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      if (run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (run.iterations > 0) {
+        // A figure on the wall clock carries that in its name.
+        std::string name = run.benchmark_name();
+        const std::string wall = "/real_time";
+        if (name.size() > wall.size() && name.ends_with(wall)) name.resize(name.size() - wall.size());
+        times_[name] = run.GetAdjustedCPUTime();
+        wall_times_[name] = run.GetAdjustedRealTime();
+      }
     }
     if (!quiet_) ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     if (!quiet_) ConsoleReporter::Finalize();
   }
-  const std::map<std::string, double>& times() const { return times_; }
+  const std::map<std::string, double>& times(bool wall) const {
+    return wall ? wall_times_ : times_;
+  }
 
  private:
   bool quiet_;
-  std::map<std::string, double> times_;
+  std::map<std::string, double> times_, wall_times_;
 };
 
 }  // namespace
@@ -86,9 +100,10 @@ int main(int argc, char** argv) {
   // unless a filter left it out.
   int missing = 0;
   for (const bench::Headline& h : bench::headlines()) {
-    const auto measured = collector.times().find(std::string(h.name) + "/measured");
-    const auto baseline = collector.times().find(std::string(h.name) + "/baseline");
-    if (measured == collector.times().end() || baseline == collector.times().end() ||
+    const std::map<std::string, double>& times = collector.times(h.wall);
+    const auto measured = times.find(std::string(h.name) + "/measured");
+    const auto baseline = times.find(std::string(h.name) + "/baseline");
+    if (measured == times.end() || baseline == times.end() ||
         measured->second <= 0) {
       if (!filtered) {
         std::fprintf(stderr, "no figures for %s\n", h.name);

@@ -90,6 +90,15 @@ void scale_row_whole(const uint8_t* src, const uint32_t lut[16], int k, int firs
   int x = first;
   // The part of a group the area starts in.
   for (; x < end && x % k != 0; ++x) *row++ = lut[src[x / k] & 15];
+  if (K == 2) {
+    // Two window pixels in one store.
+    for (int sx = x / 2; x + 2 <= end; ++sx, x += 2) {
+      const uint64_t c = lut[src[sx] & 15];
+      const uint64_t pair = c | c << 32;
+      std::memcpy(row, &pair, sizeof pair);
+      row += 2;
+    }
+  }
   for (int sx = x / k; x + k <= end; ++sx, x += k) {
     const uint32_t c = lut[src[sx] & 15];
     for (int i = 0; i < k; ++i) row[i] = c;

@@ -356,3 +356,11 @@ void sdl_window_confine(int min_x, int min_y, int max_x, int max_y) {
   SDL_WarpMouseInWindow(win.window, wx, wy);
   ++win.talks;
 }
+
+SDL_Window* sdl_window_handle() { return win.window; }
+
+void sdl_window_redraw() {
+  if (!win.window) return;
+  win.redraw_all = true;
+  render();
+}

@@ -31,3 +31,7 @@ bool sdl_window_event(const SDL_Event& event);
 // Keeps the program's pointer inside this range of screen pixels, and moves
 // the real pointer there if it is over the picture outside it.
 void sdl_window_confine(int min_x, int min_y, int max_x, int max_y);
+// The window itself (null while closed), and a full redraw of it now, as
+// when the window system lost its contents: for measuring the real path.
+SDL_Window* sdl_window_handle();
+void sdl_window_redraw();
