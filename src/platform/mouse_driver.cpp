@@ -92,6 +92,7 @@ void mouse_driver_vrange(int min_y, int max_y) {
   confine_real_pointer();
 }
 
+int mouse_driver_show_count() { return mouse.show_counter; }
 bool mouse_driver_visible() { return mouse.available && mouse.show_counter == 0; }
 
 void mouse_event_move(int x, int y) {

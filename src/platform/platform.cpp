@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/framebuffer.h"
+#include "platform/mouse_driver.h"
 
 namespace {
 
@@ -102,8 +103,19 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets i
 constexpr int kIdleWaitMs = 500;
 uint64_t wake_at_ms = 0;
 
+// Right after the pointer was hidden or shown the program may not be done
+// with it: it shows the pointer again a step at a time as it reads the mouse
+// (after drawing that hid it), so the next few waits are short.
+constexpr int kSettlingWaitMs = 20;
+int pointer_count_seen = 0;
+
 // The idle wait up to the program's next task, when that lies ahead.
 int idle_wait_ms() {
+  const int pointer_count = mouse_driver_show_count();
+  if (pointer_count != pointer_count_seen) {
+    pointer_count_seen = pointer_count;
+    return kSettlingWaitMs;
+  }
   if (wake_at_ms == 0 || !current->now_ms) return kIdleWaitMs;
   const uint64_t now = current->now_ms();
   if (wake_at_ms <= now) return kIdleWaitMs;
