@@ -137,6 +137,7 @@ void platform_use_backend(const Backend* backend) {
   last_presented_revision = 0;
   reading_fresh = false;
   wake_at_ms = 0;
+  pointer_count_seen = mouse_driver_show_count();
   stop_beat();
 }
 

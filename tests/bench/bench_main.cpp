@@ -56,7 +56,8 @@ class Collector : public benchmark::ConsoleReporter {
         // A figure on the wall clock carries that in its name.
         std::string name = run.benchmark_name();
         const std::string wall = "/real_time";
-        if (name.size() > wall.size() && name.ends_with(wall)) name.resize(name.size() - wall.size());
+        if (name.size() > wall.size() && name.ends_with(wall))
+          name.resize(name.size() - wall.size());
         times_[name] = run.GetAdjustedCPUTime();
         wall_times_[name] = run.GetAdjustedRealTime();
       }
@@ -103,8 +104,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, double>& times = collector.times(h.wall);
     const auto measured = times.find(std::string(h.name) + "/measured");
     const auto baseline = times.find(std::string(h.name) + "/baseline");
-    if (measured == times.end() || baseline == times.end() ||
-        measured->second <= 0) {
+    if (measured == times.end() || baseline == times.end() || measured->second <= 0) {
       if (!filtered) {
         std::fprintf(stderr, "no figures for %s\n", h.name);
         ++missing;

@@ -146,9 +146,9 @@ class Watch {
 
   // Pixels of the window's area in one colour.
   int count_colour(const Rect& window, const Rect& screen_area, unsigned long rgb) {
-    XImage* img = XGetImage(dpy_, root_, window.x + screen_area.x * kScale,
-                            window.y + screen_area.y * kScale, screen_area.w * kScale,
-                            screen_area.h * kScale, AllPlanes, ZPixmap);
+    XImage* img =
+        XGetImage(dpy_, root_, window.x + screen_area.x * kScale, window.y + screen_area.y * kScale,
+                  screen_area.w * kScale, screen_area.h * kScale, AllPlanes, ZPixmap);
     if (!img) return -1;
     int n = 0;
     for (int y = 0; y < img->height; ++y)
@@ -349,7 +349,8 @@ bool report_window_session() {
   RunDir dir;
   pid_t pid;
   Rect window;
-  if (first_frame(watch, display, {KESTRIM_BENCH_PROGRAM}, dir.path, &pid, &window) < 0) return false;
+  if (first_frame(watch, display, {KESTRIM_BENCH_PROGRAM}, dir.path, &pid, &window) < 0)
+    return false;
   watch.key(XK_1);  // ends the welcome; no question takes a digit
   settled(watch, window, 1500, 20000);
 

@@ -53,7 +53,6 @@ void memset_full_screen(benchmark::State& state) {
 
 KESTRIM_HEADLINE(framebuffer_draw, draw_full_screen, memset_full_screen);
 
-
 // The conversation window's scroll area as an image block, as the window
 // scrolls, against a copy of the pixels it is made from.
 struct ScrollArea {
