@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "input/keyboard.h"
+#include "common/settings.h"
 #include "platform/bgi.h"
 #include "platform/dos_clock.h"
-#include "shell/shell.h"
 #include "ui/draw.h"
+#include "ui/mouse.h"
 
 namespace {
 
