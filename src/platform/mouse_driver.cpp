@@ -60,10 +60,15 @@ int mouse_driver_reset(int* buttons) {
 }
 
 void mouse_driver_show() {
-  if (mouse.show_counter < 0) ++mouse.show_counter;
+  if (mouse.show_counter >= 0) return;
+  ++mouse.show_counter;
+  platform_pointer_shown_or_hidden();
 }
 
-void mouse_driver_hide() { --mouse.show_counter; }
+void mouse_driver_hide() {
+  --mouse.show_counter;
+  platform_pointer_shown_or_hidden();
+}
 
 void mouse_driver_read(int* buttons, int* x, int* y) {
   // The driver's state follows the pointer between reads; here the window's
@@ -92,7 +97,6 @@ void mouse_driver_vrange(int min_y, int max_y) {
   confine_real_pointer();
 }
 
-int mouse_driver_show_count() { return mouse.show_counter; }
 bool mouse_driver_visible() { return mouse.available && mouse.show_counter == 0; }
 
 void mouse_event_move(int x, int y) {

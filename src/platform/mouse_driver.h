@@ -14,8 +14,6 @@ void mouse_driver_read(int* buttons, int* x, int* y);
 void mouse_driver_hrange(int min_x, int max_x);  // function 7
 void mouse_driver_vrange(int min_y, int max_y);  // function 8
 bool mouse_driver_visible();
-// The show counter: 0 shown, below 0 hidden that many times over.
-int mouse_driver_show_count();
 
 // The driver as it is before the program's first reset: pointer hidden,
 // full-screen range, no buttons down. Whether a pointer exists is kept.

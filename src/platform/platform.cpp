@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "platform/framebuffer.h"
-#include "platform/mouse_driver.h"
 
 namespace {
 
@@ -107,13 +106,12 @@ uint64_t wake_at_ms = 0;
 // with it: it shows the pointer again a step at a time as it reads the mouse
 // (after drawing that hid it), so the next few waits are short.
 constexpr int kSettlingWaitMs = 20;
-int pointer_count_seen = 0;
+bool pointer_settling = false;
 
 // The idle wait up to the program's next task, when that lies ahead.
 int idle_wait_ms() {
-  const int pointer_count = mouse_driver_show_count();
-  if (pointer_count != pointer_count_seen) {
-    pointer_count_seen = pointer_count;
+  if (pointer_settling) {
+    pointer_settling = false;
     return kSettlingWaitMs;
   }
   if (wake_at_ms == 0 || !current->now_ms) return kIdleWaitMs;
@@ -137,11 +135,12 @@ void platform_use_backend(const Backend* backend) {
   last_presented_revision = 0;
   reading_fresh = false;
   wake_at_ms = 0;
-  pointer_count_seen = mouse_driver_show_count();
+  pointer_settling = false;
   stop_beat();
 }
 
 void platform_wake_at(uint64_t ms) { wake_at_ms = ms; }
+void platform_pointer_shown_or_hidden() { pointer_settling = true; }
 
 uint64_t platform_now_ms() {
   last_read_ms = current->now_ms ? current->now_ms() : 0;

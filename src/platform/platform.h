@@ -72,6 +72,9 @@ void platform_idle_wait();
 // The time (platform_now_ms) by which the program next has something to do
 // of its own accord (the clock box's next second): an idle wait ends then.
 void platform_wake_at(uint64_t ms);
+// The mouse pointer was hidden or shown: the program may show it again a
+// step at a time as it reads the mouse, so the next idle wait is short.
+void platform_pointer_shown_or_hidden();
 // Sleeps ms milliseconds (the picture is presented meanwhile).
 void platform_sleep_ms(unsigned ms);
 // The window's close button, SIGINT or SIGTERM asked the program to end.
