@@ -1,4 +1,5 @@
-// Runs the benchmarks; with --ratios prints only the headline ratios.
+// Runs the benchmarks; with --ratios prints only the headline ratios, with
+// --reports only the figures that are not ratios (the window session's).
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -80,11 +81,14 @@ class Collector : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   bool ratios_only = false;
+  bool reports_only = false;  // only the figures that are not ratios
   bool filtered = false;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--ratios")) {
       ratios_only = true;
+    } else if (!std::strcmp(argv[i], "--reports")) {
+      reports_only = true;
     } else {
       filtered = filtered || !std::strncmp(argv[i], "--benchmark_filter", 18);
       argv[kept++] = argv[i];
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Collector collector(ratios_only);
-  benchmark::RunSpecifiedBenchmarks(&collector);
+  if (!reports_only) benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
 
   // A headline without both figures (its benchmark failed) fails the run,
@@ -105,7 +109,7 @@ int main(int argc, char** argv) {
     const auto measured = times.find(std::string(h.name) + "/measured");
     const auto baseline = times.find(std::string(h.name) + "/baseline");
     if (measured == times.end() || baseline == times.end() || measured->second <= 0) {
-      if (!filtered) {
+      if (!filtered && !reports_only) {
         std::fprintf(stderr, "no figures for %s\n", h.name);
         ++missing;
       }

@@ -29,6 +29,8 @@ constexpr const char* kArrow[kArrowH] = {
 struct WindowState {
   SDL_Window* window = nullptr;
   int frame_ms = 16;
+  // When the window last showed a picture; none yet: the first may come at once.
+  bool presented = false;
   uint64_t last_present_ms = 0;
   bool redraw_all = true;  // the window lost or changed its contents
   // What the window shows now.
@@ -144,7 +146,9 @@ void render() {
   // Counted as shown even when the window has no pixels to give this time,
   // so a waiting change is tried again at the next refresh, not in a spin.
   const uint64_t previous_present_ms = win.last_present_ms;
+  const bool previously_presented = win.presented;
   win.last_present_ms = now_ms();
+  win.presented = true;
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   ++win.talks;
   if (!surface || surface->format->BytesPerPixel != 4) return;
@@ -203,6 +207,7 @@ void render() {
     // Nothing on the screen changed (a colour no pixel uses): no refresh was
     // spent, so the next change need not wait for one.
     win.last_present_ms = previous_present_ms;
+    win.presented = previously_presented;
   }
   std::memcpy(win.shown_pixels, fb.pixels, sizeof win.shown_pixels);
   std::memcpy(win.shown_palette, fb.palette, sizeof win.shown_palette);
@@ -305,6 +310,7 @@ bool sdl_window_palette_change_visible() {
 
 int sdl_window_ms_until_due() {
   if (!win.window || !picture_changed()) return -1;
+  if (!win.presented) return 0;
   const uint64_t now = now_ms();
   const uint64_t due = win.last_present_ms + static_cast<uint64_t>(win.frame_ms);
   return now >= due ? 0 : static_cast<int>(due - now);
