@@ -31,10 +31,15 @@ void wait_until(uint64_t start, uint64_t after_ms) {
 void fade_activity_colour(int from, int step) {
   const uint64_t start = elapsed_ms();
   for (int i = 0;;) {
+    const uint64_t before = elapsed_ms();
     setrgbpalette(5, from + i * step, 0, 0);
     if (i == FADE_STEPS - 1) break;
-    wait_until(start, static_cast<uint64_t>(i + 1) * FADE_STEP_MS);
-    const int due = static_cast<int>((elapsed_ms() - start) / FADE_STEP_MS);
+    // A write waits for the display to show it; the next step is the one
+    // whose time has come by the time it will be shown.
+    const uint64_t showing = elapsed_ms() - before;
+    const uint64_t next_at = static_cast<uint64_t>(i + 1) * FADE_STEP_MS;
+    wait_until(start, next_at > showing ? next_at - showing : 0);
+    const int due = static_cast<int>((elapsed_ms() - start + showing) / FADE_STEP_MS);
     i = std::min(FADE_STEPS - 1, std::max(i + 1, due));
   }
   wait_until(start, FADE_STEPS * FADE_STEP_MS);

@@ -93,6 +93,10 @@ TEST_F(WindowRenderTest, ButtonGlowTakesItsTimeNotItsStepsOnASlowDisplay) {
   EXPECT_LT(headless::present_count() - presents, 16u) << "steps are skipped";
   EXPECT_EQ(palette5().r, 60) << "the last step is always written";
   EXPECT_GT(caption_pixels(4), 20);
+
+  set_button_state(SPEAKER, 0);
+  EXPECT_EQ(palette5().r, 3);
+  EXPECT_LE(headless::now_ms() - start, 2 * (16u * 10u + 25u));
 }
 
 TEST_F(WindowRenderTest, ButtonAlreadyInTheAskedStateIsLeftAlone) {
