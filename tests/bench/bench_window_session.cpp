@@ -25,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,21 +236,11 @@ Usage usage_of(pid_t pid) {
   const std::string base = "/proc/" + std::to_string(pid) + "/task";
   std::error_code ignored;
   for (const auto& task : std::filesystem::directory_iterator(base, ignored)) {
-    std::ifstream stat(task.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(text.substr(close + 2));
-    std::string f;
-    long utime = 0, stime = 0;
-    for (int i = 3; fields >> f; ++i) {
-      if (i == 14) utime = std::atol(f.c_str());
-      if (i == 15) {
-        stime = std::atol(f.c_str());
-        break;
-      }
-    }
-    u.cpu_s += static_cast<double>(utime + stime) / sysconf(_SC_CLK_TCK);
+    // Nanoseconds on a processor, to the nanosecond (the tick counts of
+    // stat are too coarse for a process that hardly runs).
+    std::ifstream schedstat(task.path() / "schedstat");
+    double on_cpu_ns = 0;
+    if (schedstat >> on_cpu_ns) u.cpu_s += on_cpu_ns / 1e9;
     std::ifstream status(task.path() / "status");
     std::string line;
     while (std::getline(status, line)) {
@@ -360,7 +349,7 @@ bool report_window_session() {
   nanosleep(&idle, nullptr);
   const Usage idle_to = usage_of(pid);
   const double idle_s = (bench::now_ms() - idle_start) / 1000;
-  std::printf("idle_cpu_percent %.3f\n", 100 * (idle_to.cpu_s - idle_from.cpu_s) / idle_s);
+  std::printf("idle_cpu_percent %.4f\n", 100 * (idle_to.cpu_s - idle_from.cpu_s) / idle_s);
   std::printf("idle_wakeups_per_s %.2f\n", (idle_to.switches - idle_from.switches) / idle_s);
   std::fflush(stdout);
 
