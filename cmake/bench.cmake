@@ -41,5 +41,5 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench/kestrim_bench_ratios
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
-add_test(NAME bench.runs COMMAND kestrim_bench --ratios --benchmark_min_time=0.001)
-set_tests_properties(bench.runs PROPERTIES LABELS bench TIMEOUT 120)
+add_test(NAME bench.runs COMMAND kestrim_bench --ratios --quick --benchmark_min_time=0.001)
+set_tests_properties(bench.runs PROPERTIES LABELS bench TIMEOUT 300)

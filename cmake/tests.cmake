@@ -24,8 +24,10 @@ foreach(suite common platform shell engine input ui dict help scenario faults so
   endif()
 endforeach()
 
-# The window's scaler touches no SDL and is tested on its own.
-target_sources(test_platform PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/backend/sdl/sdl_frame.cpp)
+# The window's picture scaler is plain code, tested without a display.
+if(TARGET test_platform)
+  target_link_libraries(test_platform PRIVATE kestrim_sdl)
+endif()
 
 include(${PROJECT_SOURCE_DIR}/cmake/e2e.cmake OPTIONAL)
 include(${PROJECT_SOURCE_DIR}/cmake/bench.cmake OPTIONAL)

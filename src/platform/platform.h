@@ -77,9 +77,18 @@ void platform_wake_at(uint64_t ms);
 void platform_pointer_shown_or_hidden();
 // Sleeps ms milliseconds (the picture is presented meanwhile).
 void platform_sleep_ms(unsigned ms);
-// The window's close button, SIGINT or SIGTERM asked the program to end.
+// The window's close button or a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
+// asked the program to end.
 bool platform_quit_requested();
 void platform_request_quit();
 void platform_clear_quit();
 void platform_install_signal_handlers();
 [[noreturn]] void platform_exit(int code);
+
+// The display is gone for good (its server ended, or closed the connection):
+// the backend calls this from wherever it found out and draws nothing more.
+// The program's hook tells what happened, keeps what must not be lost and
+// ends the program; without one (or when it returns) the program ends with
+// code 1 after a line on standard error. Never returns.
+[[noreturn]] void platform_display_lost(const char* what);
+extern void (*on_display_lost)(const char* what);

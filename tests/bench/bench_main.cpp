@@ -37,6 +37,7 @@ bool register_report(const char* name, bool (*report)()) {
   return true;
 }
 const std::vector<Report>& reports() { return report_table(); }
+bool quick = false;
 
 }  // namespace bench
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
       ratios_only = true;
     } else if (!std::strcmp(argv[i], "--reports")) {
       reports_only = true;
+    } else if (!std::strcmp(argv[i], "--quick")) {
+      bench::quick = true;
     } else {
       filtered = filtered || !std::strncmp(argv[i], "--benchmark_filter", 18);
       argv[kept++] = argv[i];

@@ -42,6 +42,9 @@ struct Report {
   bool (*report)();
 };
 bool register_report(const char* name, bool (*report)());
+// Set by --quick (the test that only checks the benchmarks still run): a
+// report takes each figure once instead of five times.
+extern bool quick;
 const std::vector<Report>& reports();
 
 }  // namespace bench

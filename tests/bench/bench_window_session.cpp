@@ -37,7 +37,8 @@
 namespace {
 
 constexpr int kScale = 2;
-constexpr int kRuns = 5;
+// Each figure is the median of this many runs.
+int runs() { return bench::quick ? 1 : 5; }
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -311,7 +312,7 @@ bool report_window_session() {
   std::vector<double> kestrim_ms, bare_ms;
   bool greeting = true;
   long bare_peak = -1;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs(); ++run) {
     RunDir dir;
     pid_t pid;
     Rect window;
@@ -355,7 +356,7 @@ bool report_window_session() {
 
   const Rect conversation = on_root(window, kConversation);
   std::vector<double> cycles;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs(); ++run) {
     type_question(watch, "WHERE Is VELUNDRA AND HOW FAR Is iT NOW");
     settled(watch, window, 300, 5000);
     const double enter = bench::now_ms();
@@ -370,7 +371,7 @@ bool report_window_session() {
   std::fflush(stdout);
 
   std::vector<double> opens, closes;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs(); ++run) {
     double t = bench::now_ms();
     watch.key(XK_F1);
     double last = settled(watch, window, 600, 10000);
