@@ -103,6 +103,10 @@ void platform_install_signal_handlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+void platform_message_box(const char* title, const char* text) {
+  if (current->message_box) current->message_box(title, text);
+}
+
 [[noreturn]] void platform_exit(int code) {
   std::fflush(stdout);
   if (current->exit) current->exit(code);

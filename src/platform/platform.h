@@ -32,6 +32,10 @@ struct Backend {
   bool (*display_available)() = nullptr;
   // The local time of day; a missing member means the system clock's.
   void (*time_of_day)(int* hours, int* minutes, int* seconds) = nullptr;
+  // Tells the user something in a box of its own, for a start from a menu,
+  // which shows no terminal; returns once it is closed (the headless machine
+  // keeps a record).
+  void (*message_box)(const char* title, const char* text) = nullptr;
 };
 
 // Every member may be left null; the platform then does without it (no pump,
@@ -52,3 +56,5 @@ void platform_request_quit();
 void platform_clear_quit();
 void platform_install_signal_handlers();
 [[noreturn]] void platform_exit(int code);
+// The backend's message box; nothing without one.
+void platform_message_box(const char* title, const char* text);

@@ -9,4 +9,8 @@ uint8_t display_combination();
 void parse_command_line(int argc, char** argv);
 void start_up();
 void set_border_color(uint8_t colour);
+// Ends the program when another KESTRIM already runs in the current directory.
+void claim_working_directory();
+// The exit code of a start that found another KESTRIM in its directory.
+constexpr int16_t EXIT_ALREADY_RUNNING = 6;
 [[noreturn]] void error_exit(int16_t code);

@@ -83,7 +83,8 @@ const BadFile kBadFiles[] = {
      }},
     {"PictureOfRandomBytes", [](const TestDir& d) { d.write("chip.map", random_bytes(12566, 1)); }},
     {"PictureOfAMegabyte", [](const TestDir& d) { d.write("chip.map", random_bytes(1 << 20, 2)); }},
-    {"PictureADirectory", [](const TestDir& d) { make_directory(d, "chip.map"); }},
+    // Only a plain file is a picture: anything else under its name is as missing.
+    {"PictureADirectory", [](const TestDir& d) { make_directory(d, "chip.map"); }, 4},
     // help.hlp
     {"HelpMissing", [](const TestDir& d) { fs::remove(d.file("help.hlp")); }},
     {"HelpEmpty", [](const TestDir& d) { d.write("help.hlp", std::string()); }},

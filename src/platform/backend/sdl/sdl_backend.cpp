@@ -182,6 +182,12 @@ void sdl_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
   sdl_window_confine(min_x, min_y, max_x, max_y);
 }
 
+void sdl_message_box(const char* title, const char* text) {
+  // Without a display the box cannot be shown; the line on standard output
+  // has said it already.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+}
+
 void sdl_exit(int code) {
   sdl_audio_close();
   sdl_window_close();
@@ -207,6 +213,7 @@ const Backend backend = {
     .exit = sdl_exit,
     .display_available = sdl_display_available,
     .time_of_day = nullptr,
+    .message_box = sdl_message_box,
 };
 
 }  // namespace
