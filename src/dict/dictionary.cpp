@@ -1,5 +1,6 @@
 #include "dict/dictionary.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,11 +53,12 @@ void make_room_for_key(int32_t pos) {
 
 // Opens an existing file for reading and writing, or creates it when it is
 // not there at all, so a word the user stores is never dropped for want of
-// the file. An existing file that cannot be opened is left alone.
-FILE* open_for_update(const char* name, const char* new_name) {
-  FILE* f = dos_fopen(name, "r+b");
-  if (f == nullptr && !dos_exists(name)) f = dos_create_fresh(new_name);
-  return f;
+// the file. An existing file that cannot be opened is left alone; a link to
+// a file not made yet makes it where the link leads.
+FILE* open_for_update(const std::string& path, const char* new_name) {
+  FILE* f = dos_fopen_as_named(path, "r+b");
+  if (f != nullptr || errno != ENOENT) return f;
+  return dos_exists(path.c_str()) ? dos_fopen_as_named(path, "w+b") : dos_create_fresh(new_name);
 }
 
 }  // namespace
@@ -117,7 +119,7 @@ void dict_lookup(char* text) {
   // What cannot be read of the record reads as blanks: a record missing from
   // the file must never show the text of the word looked up before.
   size_t got = 0;
-  if (FILE* f = dos_fopen(record_file_name().c_str(), "rb")) {
+  if (FILE* f = dos_fopen_as_named(record_file_name(), "rb")) {
     if (std::fseek(f, long(DICT_RECORD_LEN) * i, SEEK_SET) == 0)
       got = std::fread(dict_record, 1, DICT_RECORD_LEN, f);
     std::fclose(f);
@@ -138,7 +140,7 @@ void dict_store(const char* text) {
   std::memset(dict_record + n, ' ', DICT_RECORD_LEN - n);
   dict_record[DICT_RECORD_LEN] = '\0';
 
-  if (FILE* f = open_for_update(record_file_name().c_str(), RECORD_FILE)) {
+  if (FILE* f = open_for_update(record_file_name(), RECORD_FILE)) {
     if (std::fseek(f, long(DICT_RECORD_LEN) * dict_pos, SEEK_SET) == 0)
       std::fwrite(dict_record, 1, DICT_RECORD_LEN, f);
     std::fclose(f);
@@ -154,7 +156,7 @@ void dict_store(const char* text) {
 bool save_dictionary_index() {
   std::string name = index_file_name();
   bool written = false;
-  if (FILE* f = open_for_update(name.c_str(), INDEX_FILE_NEW)) {
+  if (FILE* f = open_for_update(dos_resolve(name.c_str()), INDEX_FILE_NEW)) {
     size_t length = size_t(dict_count) * DICT_KEY_LEN;
     // An empty dictionary may have no key storage at all: nothing to write.
     written = length == 0 || std::fwrite(dict_keys.data(), 1, length, f) == length;

@@ -311,9 +311,14 @@ std::string dos_resolve_paired(const char* name, const std::string& partner) {
 
 FILE* dos_fopen(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
+  return dos_fopen_as_named(dos_resolve(name), mode);
+}
+
+FILE* dos_fopen_as_named(const std::string& path, const char* mode) {
+  if (path.empty() || !mode) return nullptr;
   const int flags = open_flags(mode);
   if (flags < 0) return nullptr;
-  const int fd = open_regular_file(dos_resolve(name), flags);
+  const int fd = open_regular_file(path, flags);
   if (fd < 0) return nullptr;
   FILE* f = fdopen(fd, mode);
   if (!f) {

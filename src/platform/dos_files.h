@@ -24,6 +24,8 @@ std::string dos_resolve_paired(const char* name, const std::string& partner);
 
 // fopen on the resolved name. Modes as fopen's ("rb", "r+b", "wb", "ab", ...).
 FILE* dos_fopen(const char* name, const char* mode);
+// The same on a name already resolved, taken as it is spelled.
+FILE* dos_fopen_as_named(const std::string& path, const char* mode);
 bool dos_remove(const char* name);
 bool dos_exists(const char* name);
 long dos_file_length(FILE* f);
