@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libx11-dev
   hershey-fonts-data console-setup-linux zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick espeak-ng sox
+  xvfb xfonts-base xdotool x11-utils imagemagick espeak-ng sox
   clang libclang-rt-14-dev clang-format python3
 )
 missing=()

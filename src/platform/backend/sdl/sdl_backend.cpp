@@ -185,7 +185,8 @@ void sdl_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
 void sdl_message_box(const char* title, const char* text) {
   // Without a display the box cannot be shown; the line on standard output
   // has said it already.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
+    std::fprintf(stderr, "kestrim: no message box: %s\n", SDL_GetError());
 }
 
 void sdl_exit(int code) {
