@@ -415,7 +415,12 @@ DirectoryLock dos_lock_directory(const char* dir) {
   const char* path = dir && *dir ? dir : ".";
   struct stat st;
   if (stat(path, &st) != 0) return DirectoryLock::UNAVAILABLE;
-  if (lock_fd >= 0 && st.st_dev == lock_dev && st.st_ino == lock_ino) return DirectoryLock::TAKEN;
+  // The directory locked before, if it is still there (a removed one's number
+  // may be given to a new directory).
+  struct stat held;
+  if (lock_fd >= 0 && st.st_dev == lock_dev && st.st_ino == lock_ino &&
+      fstat(lock_fd, &held) == 0 && held.st_nlink > 0)
+    return DirectoryLock::TAKEN;
   dos_unlock_directory();
   // The directory itself carries the lock, so it needs no file of its own
   // and works where no new file can be made.

@@ -1,11 +1,6 @@
 // A second KESTRIM in a directory where one already runs: it says so and
 // ends before it touches any file there.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,51 +10,12 @@
 #include "common/key_codes.h"
 #include "platform/backend/headless/headless.h"
 #include "shell/shell.h"
+#include "support/other_process.h"
 #include "support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Another process that holds the directory as a running KESTRIM does, until
-// it is let go.
-class OtherProcess {
- public:
-  explicit OtherProcess(const std::string& dir) {
-    int ready[2];
-    if (pipe(ready) != 0 || pipe(release_) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release_[1]);
-      const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-      const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      if (write(ready[1], &held, 1) != 1) _exit(2);
-      char c;
-      while (read(release_[0], &c, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release_[0]);
-    char held = 'n';
-    holds_ = read(ready[0], &held, 1) == 1 && held == 'y';
-    close(ready[0]);
-  }
-  ~OtherProcess() { let_go(); }
-  bool holds() const { return holds_; }
-  void let_go() {
-    if (pid_ <= 0) return;
-    close(release_[1]);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_[2] = {-1, -1};
-  bool holds_ = false;
-};
 
 std::vector<std::string> names_in(const std::string& dir) {
   std::vector<std::string> names;
