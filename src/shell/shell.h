@@ -14,3 +14,6 @@ void claim_working_directory();
 // The exit code of a start that found another KESTRIM in its directory.
 constexpr int16_t EXIT_ALREADY_RUNNING = 6;
 [[noreturn]] void error_exit(int16_t code);
+// The display went away under the program: what was learned is saved with
+// no farewell, a line on standard error says so, and the exit code is 5.
+[[noreturn]] void end_without_display(const char* what);
