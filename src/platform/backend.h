@@ -41,6 +41,10 @@ struct Backend {
   bool (*display_available)() = nullptr;
   // The local time of day. Default: the system clock's.
   void (*time_of_day)(int* hours, int* minutes, int* seconds) = nullptr;
+  // Tells the user something in a box of its own, for a start from a menu,
+  // which shows no terminal; returns once it is closed (the headless machine
+  // keeps a record). Default: no box.
+  void (*message_box)(const char* title, const char* text) = nullptr;
 };
 
 // Installs backend (nullptr: the plain machine of tools and early start-up,

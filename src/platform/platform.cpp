@@ -25,6 +25,7 @@ void no_pointer(int, int, int, int) {}
 bool run_for_real(const char*, const char*, int*) { return false; }
 void not_recorded(const char*) {}
 void plain_exit(int code) { std::exit(code); }
+void no_message_box(const char*, const char*) {}
 void system_time_of_day(int* hours, int* minutes, int* seconds) {
   const std::time_t now = std::time(nullptr);
   std::tm local = {};
@@ -64,6 +65,7 @@ Backend with_defaults(const Backend& b) {
   if (!filled.display_available)
     filled.display_available = b.open_display ? [] { return true; } : no_display;
   if (!filled.time_of_day) filled.time_of_day = system_time_of_day;
+  if (!filled.message_box) filled.message_box = no_message_box;
   return filled;
 }
 
@@ -137,6 +139,10 @@ void platform_install_signal_handlers() {
   pipe_action.sa_handler = on_broken_pipe;
   sigemptyset(&pipe_action.sa_mask);
   sigaction(SIGPIPE, &pipe_action, nullptr);
+}
+
+void platform_message_box(const char* title, const char* text) {
+  current->message_box(title, text);
 }
 
 [[noreturn]] void platform_exit(int code) {

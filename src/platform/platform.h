@@ -15,6 +15,8 @@ void platform_idle_wait();
 bool platform_quit_requested();
 void platform_install_signal_handlers();
 [[noreturn]] void platform_exit(int code);
+// The backend's message box; nothing without one.
+void platform_message_box(const char* title, const char* text);
 
 // The display is gone for good (its server ended, or closed the connection):
 // the backend calls this from wherever it found out and draws nothing more.

@@ -216,6 +216,13 @@ void sdl_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
   sdl_window_confine(min_x, min_y, max_x, max_y);
 }
 
+void sdl_message_box(const char* title, const char* text) {
+  // Without a display the box cannot be shown; the line on standard output
+  // has said it already.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
+    std::fprintf(stderr, "kestrim: no message box: %s\n", SDL_GetError());
+}
+
 void sdl_exit(int code) {
   sdl_audio_close();
   if (display_gone) {
@@ -246,6 +253,7 @@ const Backend backend = {
     .exit = sdl_exit,
     .display_available = sdl_display_available,
     .time_of_day = nullptr,
+    .message_box = sdl_message_box,
 };
 
 }  // namespace
