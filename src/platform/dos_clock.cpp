@@ -1,7 +1,6 @@
 #include "platform/dos_clock.h"
 
-#include <ctime>
-
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 uint64_t elapsed_ms() { return platform_now_ms(); }
@@ -20,16 +19,7 @@ int32_t clock_ticks() {
 
 void dos_time_of_day(int* hours, int* minutes, int* seconds) {
   int h = 0, m = 0, s = 0;
-  if (platform_backend().time_of_day) {
-    platform_backend().time_of_day(&h, &m, &s);
-  } else {
-    const std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
-    h = local.tm_hour;
-    m = local.tm_min;
-    s = local.tm_sec;
-  }
+  platform_backend().time_of_day(&h, &m, &s);
   if (hours) *hours = h;
   if (minutes) *minutes = m;
   if (seconds) *seconds = s;

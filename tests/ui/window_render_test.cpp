@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "input/keyboard.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
