@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,12 +29,20 @@ constexpr int16_t CREATED_BEEP_MS = 10;
 
 // The bytes of a found topic: first what the chunk holds, then straight on
 // from the file, so a topic that runs past the chunk is still read whole.
+// The file's bytes count only up to HELP_FILE_LIMIT: a line without its end
+// never leads the reader on for ever.
 struct TopicReader {
   const unsigned char* chunk;
   size_t length;
   size_t at;
   FILE* file;
-  int next() { return at < length ? chunk[at++] : std::fgetc(file); }
+  int32_t file_left;  // bytes the file may still give beyond the chunk
+  int next() {
+    if (at < length) return chunk[at++];
+    if (file_left <= 0) return EOF;
+    --file_left;
+    return std::fgetc(file);
+  }
 };
 
 void fill_blank_page() {
@@ -74,11 +83,13 @@ void build_help_index() {
     if (FILE* f = dos_fopen(HELP_FILE, "rb")) {
       int32_t before = 0;
       size_t got;
-      while ((got = std::fread(chunk.get(), 1, HELP_CHUNK, f)) > 0) {
-        for (size_t i = 0; i < got; ++i) {
-          // The index has room for 80 topics; markers after the 80th are not indexed.
-          if (chunk[i] == TOPIC_MARKER && count < HELP_MAX_TOPICS)
-            help_index[count++] = before + static_cast<int32_t>(i);
+      // The index has room for 80 topics: the scan ends at the 80th marker,
+      // or at the limit of the file's size, whichever comes first.
+      while (count < HELP_MAX_TOPICS && before < HELP_FILE_LIMIT &&
+             (got = std::fread(chunk.get(), 1,
+                               std::min<size_t>(HELP_CHUNK, HELP_FILE_LIMIT - before), f)) > 0) {
+        for (size_t i = 0; i < got && count < HELP_MAX_TOPICS; ++i) {
+          if (chunk[i] == TOPIC_MARKER) help_index[count++] = before + static_cast<int32_t>(i);
         }
         before += static_cast<int32_t>(got);
       }
@@ -135,7 +146,7 @@ bool copy_topic_in_chunk(FILE* f, const unsigned char* chunk, size_t got, int32_
     // is the next marker or the end of the file.
     if (at + 1 + name_length > got) continue;
     if (std::memcmp(chunk + at + 1, wanted, name_length) != 0) continue;
-    TopicReader in{chunk, got, at + 1, f};
+    TopicReader in{chunk, got, at + 1, f, help_file_size - pos - static_cast<int32_t>(got)};
     copy_topic(in);
     return true;
   }
@@ -147,7 +158,8 @@ bool copy_topic_in_chunk(FILE* f, const unsigned char* chunk, size_t got, int32_
 bool find_topic(unsigned char* chunk, const char* wanted, size_t name_length) {
   FILE* f = dos_fopen(HELP_FILE, "rb");
   if (f == nullptr) return false;
-  help_file_size = static_cast<int32_t>(dos_file_length(f));
+  // Past the limit the file is taken to end: offsets stay well inside 32 bits.
+  help_file_size = static_cast<int32_t>(std::clamp<long>(dos_file_length(f), 0, HELP_FILE_LIMIT));
   // Bytes before the first marker belong to no topic.
   int32_t pos = help_topic_count > 0 ? help_index[0] : help_file_size;
   int16_t k = 0;

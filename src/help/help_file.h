@@ -6,6 +6,11 @@
 #include "help/help_format.h"
 
 constexpr int HELP_CHUNK = 16000;
+// The bytes of help.hlp that are read at all. 80 topics of 17 full lines
+// take 140,400 bytes; what lies beyond 16 MiB is no help text, and a file
+// that does not end (a device, a file grown without bound) is read no
+// further.
+constexpr int32_t HELP_FILE_LIMIT = 16 << 20;
 
 extern int32_t help_index[HELP_MAX_TOPICS];
 extern int16_t help_topic_count;

@@ -142,6 +142,22 @@ void choose_speech_command(const fs::path& exe_dir, const fs::path& prefix, Laun
   }
 }
 
+// A file the user already has, in any case of its name, is what KESTRIM has
+// learned there: it is never replaced by the installed copy.
+void seed_user_data(const std::string& installed, const std::string& user) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(installed, ec)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path target = fs::path(user) / entry.path().filename();
+    if (dos_exists(target.string().c_str())) continue;
+    std::string why;
+    if (!seed_file(entry.path(), target, &why)) {
+      std::fprintf(stderr, "kestrim: cannot copy %s to %s: %s\n", entry.path().c_str(),
+                   user.c_str(), why.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 LaunchPlan plan_launch(const std::string& executable_path) {
@@ -170,18 +186,10 @@ bool carry_out_launch(const LaunchPlan& plan) {
                  ec.message().c_str());
     return false;
   }
-  // A file the user already has, in any case of its name, is what KESTRIM has
-  // learned there: it is never replaced by the installed copy.
-  for (const auto& entry : fs::directory_iterator(plan.installed_data, ec)) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path target = fs::path(plan.user_data) / entry.path().filename();
-    if (dos_exists(target.string().c_str())) continue;
-    std::string why;
-    if (!seed_file(entry.path(), target, &why)) {
-      std::fprintf(stderr, "kestrim: cannot copy %s to %s: %s\n", entry.path().c_str(),
-                   plan.user_data.c_str(), why.c_str());
-    }
-  }
+  // A KESTRIM already running there has its files; this start leaves them
+  // alone and ends when start-up finds the directory taken.
+  if (dos_lock_directory(plan.user_data.c_str()) != DirectoryLock::BUSY)
+    seed_user_data(plan.installed_data, plan.user_data);
   if (chdir(plan.user_data.c_str()) != 0) {
     std::perror(("kestrim: " + plan.user_data).c_str());
     return false;

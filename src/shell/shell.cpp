@@ -1,7 +1,11 @@
 #include "shell/shell.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "commands/commands.h"
 #include "common/settings.h"
@@ -15,6 +19,7 @@
 #include "platform/bgi.h"
 #include "platform/command_runner.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "platform/platform.h"
 #include "platform/video_bios.h"
 #include "shell/conversation_loop.h"
@@ -41,6 +46,7 @@ int kestrim_main(int argc, char** argv) {
   // 08h VGA colour, 0Ah..0Ch MCGA and FFh (not recognised) pass.
   if (display_combination() < 8) error_exit(1);
   parse_command_line(argc, argv);
+  claim_working_directory();
   // A user who asked for speech hears why there is none, but the program
   // runs on without it.
   if (sound_switch == 1) report_speech_unavailable();
@@ -80,6 +86,14 @@ void start_up() {
   mouse_set_range(1, 1, static_cast<int16_t>(max_y - 5), static_cast<int16_t>(max_x - 5));
 }
 
+void claim_working_directory() {
+  // Two KESTRIM on one directory would mix what each learned and undo each
+  // other's saves: the second ends before it reads any file. A file system
+  // that keeps no locks lets every start through, as before.
+  if (dos_lock_directory(".") != DirectoryLock::BUSY) return;
+  error_exit(EXIT_ALREADY_RUNNING);
+}
+
 void end_without_display(const char* what) {
   // A speech command running now must neither hold up the save nor outlive
   // the program.
@@ -107,6 +121,15 @@ void error_exit(int16_t code) {
       dos_printf(" Run   %s.EXE [-S]\n", prog_name);
       break;
     case 4: dos_printf("Verify the existence of  CHIP.MAP  file in current directory\n"); break;
+    case EXIT_ALREADY_RUNNING: {
+      char dir[PATH_MAX];
+      const std::string text = std::string(prog_name) + " is already running in " +
+                               (getcwd(dir, sizeof dir) ? dir : "this directory") +
+                               ". Only one can use the files there; this one ends.";
+      dos_printf("%s\n", text.c_str());
+      platform_message_box(prog_name, text.c_str());
+      break;
+    }
     default: break;
   }
   platform_exit(code);

@@ -120,6 +120,9 @@ int main(int argc, char** argv) {
         shown_y = y;
       }
     }
+    // The next read is due then, however quiet the window is meanwhile.
+    if (mouse_every_ms > 0)
+      platform_wake_at(last_mouse_read + static_cast<uint64_t>(mouse_every_ms));
     platform_idle_wait();
   }
   say("quit\n");

@@ -45,6 +45,7 @@ struct Machine {
   std::vector<Tone> tones;
   bool tone_sounding = false;
   std::string out;
+  std::vector<std::string> message_boxes;
   uint64_t presents = 0;
   uint64_t shown_revision = 0;
   PointerBox pointer_box = {0, 0, SCREEN_W - 1, SCREEN_H - 1};
@@ -154,6 +155,10 @@ void backend_record_stdout(const char* text) { machine.out += text; }
 
 void backend_exit(int code) { throw ProgramExit{code}; }
 
+void backend_message_box(const char* title, const char* text) {
+  machine.message_boxes.push_back(std::string(title) + ": " + text);
+}
+
 bool backend_display_available() { return machine.display; }
 
 void backend_time_of_day(int* hours, int* minutes, int* seconds) {
@@ -179,6 +184,7 @@ const Backend backend = {
     .exit = backend_exit,
     .display_available = backend_display_available,
     .time_of_day = backend_time_of_day,
+    .message_box = backend_message_box,
 };
 
 void push(Item item) { machine.script.push_back(item); }
@@ -195,7 +201,7 @@ void install() {
   mouse_set_available(true);
   mouse_driver_power_on();
   dos_srand(1);
-  dos_files_fail_writes(false);
+  dos_files_reset();
   forget_command_choices();
   platform_clear_quit();
 }
@@ -236,11 +242,13 @@ const std::vector<Tone>& tones() {
   return machine.tones;
 }
 const std::string& stdout_text() { return machine.out; }
+const std::vector<std::string>& message_boxes() { return machine.message_boxes; }
 void clear_records() {
   machine.commands.clear();
   machine.tones.clear();
   machine.tone_sounding = false;
   machine.out.clear();
+  machine.message_boxes.clear();
   machine.presents = 0;
 }
 

@@ -26,6 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Until the program first waits or shows its picture, what it draws is not
+// shown: a start-up that draws its whole screen in a moment would otherwise
+// show it half drawn (or black) first.
+bool picture_started = false;
+
 bool video_ready = false;
 bool video_failed = false;
 // The display went away for good: nothing may talk to it any more, so the
@@ -190,12 +195,13 @@ bool sdl_open_display() {
 
 void sdl_close_display() {
   if (!display_gone) sdl_window_close();
+  picture_started = false;
 }
 
 void sdl_pump() {
   if (!video_ready || display_gone) return;
   fetch_events_if_due();
-  sdl_window_present_if_due();
+  if (picture_started) sdl_window_present_if_due();
   sdl_audio_idle();
 }
 
@@ -203,14 +209,17 @@ void sdl_sleep_ms(unsigned ms);
 
 void sdl_present() {
   if (!video_ready || display_gone) return;
-  // A palette write is a step of a fade: it waits for its own display refresh,
-  // so that sixteen writes in a row are seen one after the other.
+  picture_started = true;
+  // A palette write that recolours pixels on the screen is a step of a fade:
+  // it waits for its own display refresh, so that sixteen writes in a row are
+  // seen one after the other. One that recolours nothing shown costs nothing.
   const int due = sdl_window_ms_until_due();
-  if (due > 0 && sdl_window_palette_changed()) sdl_sleep_ms(static_cast<unsigned>(due));
+  if (due > 0 && sdl_window_palette_change_visible()) sdl_sleep_ms(static_cast<unsigned>(due));
   sdl_window_present_if_due();
 }
 
 void sdl_idle_wait(int ms) {
+  picture_started = true;
   if (ms <= 0) {
     sdl_pump();
     return;
@@ -219,6 +228,7 @@ void sdl_idle_wait(int ms) {
 }
 
 void sdl_sleep_ms(unsigned ms) {
+  picture_started = true;
   const uint64_t until = steady_now_ms() + ms;
   sdl_pump();
   for (uint64_t now = steady_now_ms(); now < until; now = steady_now_ms()) {
@@ -231,6 +241,13 @@ void sdl_tone(unsigned frequency) { sdl_audio_tone(frequency); }
 void sdl_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
   if (display_gone) return;
   sdl_window_confine(min_x, min_y, max_x, max_y);
+}
+
+void sdl_message_box(const char* title, const char* text) {
+  // Without a display the box cannot be shown; the line on standard output
+  // has said it already.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
+    std::fprintf(stderr, "kestrim: no message box: %s\n", SDL_GetError());
 }
 
 void sdl_exit(int code) {
@@ -263,6 +280,8 @@ const Backend backend = {
     .exit = sdl_exit,
     .display_available = sdl_display_available,
     .time_of_day = nullptr,
+    .message_box = sdl_message_box,
+    .beats = true,
 };
 
 }  // namespace
