@@ -8,6 +8,8 @@ target_include_directories(kestrim_web_keys PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(kestrim_web_keys PRIVATE ${KESTRIM_WARNINGS})
 
 if(KESTRIM_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
   add_executable(test_web_keys ${PROJECT_SOURCE_DIR}/tests/web/web_keys_test.cpp)
   target_link_libraries(test_web_keys PRIVATE kestrim_web_keys GTest::gtest_main)
   target_compile_options(test_web_keys PRIVATE ${KESTRIM_WARNINGS})

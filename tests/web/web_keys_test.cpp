@@ -62,7 +62,9 @@ TEST(WebKeys, PageKeysGiveTheConsoleCodesOfTheWindow) {
   for (const Case& c : kCases) {
     const WebKey k = web_key_to_console(c.key, c.mods);
     EXPECT_EQ(k.kind, c.kind) << "key [" << c.key << "] mods " << c.mods;
-    if (c.kind != WebKey::NONE) EXPECT_EQ(k.code, c.code) << "key [" << c.key << "]";
+    if (c.kind != WebKey::NONE) {
+      EXPECT_EQ(k.code, c.code) << "key [" << c.key << "]";
+    }
   }
 }
 

@@ -26,6 +26,7 @@
   let persistent = false;    // the run directory lives in the browser's store
   let wake = null;           // ends the program's current wait
   let saveRequest = null;    // resolves once the program has written its files
+  let savePending = null;    // the request the program is carrying out
   let lastLine = '';
   const state = { firstFrameMs: null, saves: 0, synced: 0, waiting: false, frames: 0 };
 
@@ -263,7 +264,11 @@
 
   function requestSave() {
     if (!running) return Promise.resolve();
-    return new Promise((resolve) => { saveRequest = resolve; wakeProgram(); });
+    return new Promise((resolve) => {
+      const earlier = saveRequest;
+      saveRequest = () => { if (earlier) earlier(); resolve(); };
+      wakeProgram();
+    });
   }
 
   async function takeOut() {
@@ -391,8 +396,21 @@
         state.frames = (state.frames || 0) + 1;
       },
       setBorder: (r, g, b) => { screenBox.style.background = `rgb(${r},${g},${b})`; },
-      takeSaveRequest: () => saveRequest !== null,
-      saved: () => { state.saves++; const r = saveRequest; saveRequest = null; r(); markChanged(); },
+      // Taken once: the save itself waits (its button lights), and those
+      // waits must not start it again.
+      takeSaveRequest: () => {
+        if (!saveRequest) return false;
+        savePending = saveRequest;
+        saveRequest = null;
+        return true;
+      },
+      saved: () => {
+        state.saves++;
+        const r = savePending;
+        savePending = null;
+        markChanged();
+        if (r) r();
+      },
       filesWritten: filesWritten,
       requestSave: requestSave,
       isRunning: () => running,

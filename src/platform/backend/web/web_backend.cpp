@@ -69,6 +69,9 @@ PageScreen screen;
 double start_ms = 0;
 uint64_t last_yield_ms = 0;
 void (*save_handler)() = nullptr;
+// Set while the page calls into the program outside its loops (the tab is
+// going): nothing may wait then, since that program stack cannot be resumed.
+bool called_from_page = false;
 
 uint64_t web_now_ms() { return static_cast<uint64_t>(emscripten_get_now() - start_ms); }
 
@@ -178,16 +181,20 @@ void present_if_due() {
 // What the page asked of the program between its loops' turns: the learned
 // files written before they are taken out.
 void serve_page() {
-  if (page_take_save_request()) {
-    if (save_handler) save_handler();
-    page_saved();
-  }
+  // The save waits too (its button lights up), and comes back here.
+  static bool serving = false;
+  if (serving || !page_take_save_request()) return;
+  serving = true;
+  if (save_handler) save_handler();
+  page_saved();
+  serving = false;
 }
 
 // Hands the tab to the browser for up to ms, or until a key, a click or a
 // request of the page arrives. idle: the program waits for the user, not
 // for a delay of its own.
 void wait_for_page(int ms, bool idle) {
+  if (called_from_page) return;
   present_if_due();
   const int due = ms_until_due();
   page_wait(due < 0 ? ms : std::min(ms, due), idle ? 1 : 0);
@@ -210,6 +217,7 @@ bool web_open_display() {
 void web_close_display() { screen.open = false; }
 
 void web_pump() {
+  if (called_from_page) return;
   present_if_due();
   if (web_now_ms() - last_yield_ms < kYieldEveryMs) return;
   page_yield();
@@ -237,6 +245,7 @@ void web_idle_wait(int ms) {
 }
 
 void web_sleep_ms(unsigned ms) {
+  if (called_from_page) return;
   const uint64_t until = web_now_ms() + ms;
   for (uint64_t now = web_now_ms(); now < until; now = web_now_ms()) {
     wait_for_page(static_cast<int>(until - now), false);
@@ -252,7 +261,7 @@ void web_confine_pointer(int, int, int, int) {}
 // The speech command is the page's speech synthesis; no other program can be
 // started from a page.
 bool web_intercept_command(const char* program, const char* argument, int* status) {
-  if (std::strcmp(program, "read") == 0) {
+  if (std::strcmp(program, "read") == 0 && !called_from_page) {
     page_speak(argument);
     *status = 0;
   } else {
@@ -330,7 +339,10 @@ EMSCRIPTEN_KEEPALIVE void kestrim_pointer_button(int bit, int down) {
 
 // The tab is going away: what was learned is written now, while it still can be.
 EMSCRIPTEN_KEEPALIVE void kestrim_save_now() {
-  if (save_handler) save_handler();
+  if (!save_handler) return;
+  called_from_page = true;
+  save_handler();
+  called_from_page = false;
 }
 
 EMSCRIPTEN_KEEPALIVE void kestrim_redraw() { screen.redraw_all = true; }
