@@ -24,5 +24,10 @@ foreach(suite common platform shell engine input ui dict help scenario faults so
   endif()
 endforeach()
 
+# The window's picture scaler is plain code, tested without a display.
+if(TARGET test_platform)
+  target_link_libraries(test_platform PRIVATE kestrim_sdl)
+endif()
+
 include(${PROJECT_SOURCE_DIR}/cmake/e2e.cmake OPTIONAL)
 include(${PROJECT_SOURCE_DIR}/cmake/bench.cmake OPTIONAL)

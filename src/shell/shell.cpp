@@ -1,29 +1,41 @@
 #include "shell/shell.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "commands/commands.h"
+#include "common/settings.h"
 #include "dict/dictionary.h"
 #include "engine/bit_memory.h"
-#include "engine/conversation.h"
-#include "engine/learned_files.h"
 #include "engine/speech.h"
-#include "help/help_dialog.h"
 #include "help/help_file.h"
+#include "help/screen_stash.h"
+#include "input/help_dialog.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/video_bios.h"
+#include "shell/conversation_loop.h"
 #include "ui/main_screen.h"
+#include "ui/mouse.h"
 #include "ui/text_output.h"
 #include "ui/window_table.h"
 
-char prog_name[8]{};
-int16_t sound_switch = 0;
-int16_t max_x = 0, max_y = 0;
+namespace {
+
+// The exit code of a run whose display went away under it.
+constexpr int DISPLAY_LOST_CODE = 5;
+
+// Until the learned files have been read, a save would write empty tables
+// over them.
+bool learned_data_loaded = false;
+
+}  // namespace
 
 int kestrim_main(int argc, char** argv) {
-  // The close button, Ctrl+C and a kill all end the program through goodbye.
+  // The close button, Ctrl+C, a kill and a hang-up all end the program
+  // through goodbye.
   platform_install_signal_handlers();
   // 08h VGA colour, 0Ah..0Ch MCGA and FFh (not recognised) pass.
   if (display_combination() < 8) error_exit(1);
@@ -53,6 +65,7 @@ void start_up() {
   // Both loads run in text mode, so their messages are readable there.
   memory_op(0, MEMORY_LOAD);
   load_dictionary();
+  learned_data_loaded = true;
 
   registerfarbgifont(&triplex_font_data);
   registerfarbgifont(&small_font_data);
@@ -77,13 +90,14 @@ void start_up() {
   mouse_set_range(1, 1, static_cast<int16_t>(max_y - 5), static_cast<int16_t>(max_x - 5));
 }
 
-void goodbye() {
-  speak("Good! bye  my friend.        Saving system data.");
-  save_learned();
-  closegraph();
-  dos_printf("End %s  program\n", prog_name);
-  speak("Chaa!o.");
-  platform_exit(1);
+void end_without_display(const char* what) {
+  std::fprintf(stderr, "KESTRIM: %s; %s\n", what,
+               learned_data_loaded ? "saving what was learned and ending" : "ending");
+  std::fflush(stderr);
+  if (learned_data_loaded) save_learned();
+  // The help viewer may have been open: its stash files go, as when it closes.
+  screen_stash('H', win_table[SLOT_HELP_PANEL]);
+  platform_exit(DISPLAY_LOST_CODE);
 }
 
 void error_exit(int16_t code) {
@@ -103,10 +117,4 @@ void error_exit(int16_t code) {
     default: break;
   }
   platform_exit(code);
-}
-
-void press_any_key_prompt() {
-  autosave_ticks = 0;
-  system_message("Press any key to continue.");
-  speak("press any key  to continue.");
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "commands/commands.h"
 #include "common/key_codes.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"

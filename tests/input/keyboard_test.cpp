@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "engine/learned_files.h"
 #include "main_screen_fixture.h"
 #include "platform/bgi.h"
 #include "platform/dos_clock.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
+#include "platform/speaker.h"
+#include "ui/mouse.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "common/key_codes.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
+#include "common/settings.h"
 #include "shell/shell.h"
 #include "ui/main_screen.h"
 

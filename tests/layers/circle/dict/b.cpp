@@ -1,0 +1,3 @@
+#include "dict/b.h"
+#include "engine/a.h"
+void b() { a(); }

@@ -1,0 +1,3 @@
+#include "engine/a.h"
+#include "dict/b.h"
+void a() { b(); }
