@@ -20,7 +20,11 @@ if(KESTRIM_TESTS)
   target_compile_options(web_native_session PRIVATE ${KESTRIM_WARNINGS})
   add_dependencies(web_native_session kestrim_data)
 
-  find_program(KESTRIM_NODE node)
+  # The browser tests drive the page, which no sanitizer build changes; they
+  # run with the main build only.
+  if(KESTRIM_SANITIZE)
+    return()
+  endif()
   set(KESTRIM_WEB_ENV
     KESTRIM_WEB_DIR=${KESTRIM_WEB_DIR}
     KESTRIM_WEB_MODULES=${CMAKE_BINARY_DIR}/web-test/node_modules

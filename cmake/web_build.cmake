@@ -24,15 +24,7 @@ if(KESTRIM_WERROR)
   list(APPEND KESTRIM_WARNINGS -Werror)
 endif()
 
-file(GLOB_RECURSE KESTRIM_WEB_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/src/common/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/shell/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/engine/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/input/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/ui/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/dict/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/help/*.cpp)
+file(GLOB_RECURSE KESTRIM_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
 list(FILTER KESTRIM_WEB_SOURCES EXCLUDE REGEX "/src/platform/backend/")
 # The desktop's own start (the window's main, the installed program's search
 # for its data directory) has no place in a page.

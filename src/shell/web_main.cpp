@@ -1,5 +1,5 @@
 // The program in a browser tab.
-#include "engine/learned_files.h"
+#include "commands/commands.h"
 #include "platform/backend/web/web_backend.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
