@@ -37,9 +37,9 @@ constexpr Case kCases[] = {
     {"Q", SHIFT, WebKey::CHAR, 'Q'},
     {" ", 0, WebKey::CHAR, ' '},
     {"~", SHIFT, WebKey::CHAR, '~'},
-    {"\xC3\xA9", 0, WebKey::CHAR, 0xE9},                 // é
-    {"\xC3\xBF", 0, WebKey::CHAR, 0xFF},                 // ÿ, the last of Latin-1
-    {"@", CTRL | ALT | ALT_GRAPH, WebKey::CHAR, '@'},    // AltGr as some systems report it
+    {"\xC3\xA9", 0, WebKey::CHAR, 0xE9},               // é
+    {"\xC3\xBF", 0, WebKey::CHAR, 0xFF},               // ÿ, the last of Latin-1
+    {"@", CTRL | ALT | ALT_GRAPH, WebKey::CHAR, '@'},  // AltGr as some systems report it
     // Ctrl with a letter: the control characters.
     {"a", CTRL, WebKey::CHAR, 1},
     {"Z", CTRL | SHIFT, WebKey::CHAR, 26},

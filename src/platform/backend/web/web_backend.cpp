@@ -20,9 +20,8 @@
 EM_ASYNC_JS(void, page_wait, (int ms, int idle), { await Module.page.waitForEvent(ms, idle); });
 EM_ASYNC_JS(void, page_yield, (), { await Module.page.yieldToBrowser(); });
 EM_ASYNC_JS(void, page_speak, (const char* text), { await Module.page.speak(UTF8ToString(text)); });
-EM_ASYNC_JS(int, page_enter_run_directory, (), {
-  return (await Module.page.enterRunDirectory()) ? 1 : 0;
-});
+EM_ASYNC_JS(int, page_enter_run_directory, (),
+            { return (await Module.page.enterRunDirectory()) ? 1 : 0; });
 EM_ASYNC_JS(void, page_finish, (int code), { await Module.page.finish(code); });
 EM_JS(void, page_show_display, (), { Module.page.showDisplay(); });
 EM_JS(void, page_put_area, (const void* rgba, int x, int y, int w, int h),
@@ -49,6 +48,8 @@ constexpr int kFrameMs = 16;
 // A loop that never waits (SLEEP's dreaming) still lets the page take its
 // events and draw this often.
 constexpr uint64_t kYieldEveryMs = 10;
+// How long an idle wait lets the tab sleep at least.
+constexpr int kIdleWaitMs = 100;
 
 struct PageScreen {
   bool open = false;
@@ -241,7 +242,10 @@ void web_idle_wait(int ms) {
     web_pump();
     return;
   }
-  wait_for_page(ms, true);
+  // A key, a click or a request of the page ends the wait at once, so it can
+  // be longer than asked: each wake of an idle tab costs the browser a turn
+  // of the whole program's stack. The clock box's second is still kept.
+  wait_for_page(std::max(ms, kIdleWaitMs), true);
 }
 
 void web_sleep_ms(unsigned ms) {

@@ -15,13 +15,13 @@ struct NamedScan {
 // The page names the keypad's cursor keys like the others while Num Lock is
 // off, and gives their digits while it is on, so they need no table of their own.
 constexpr NamedScan kExtendedKeys[] = {
-    {"F1", scan::F1},         {"F2", scan::F2},         {"F3", scan::F3},
-    {"F4", scan::F4},         {"F5", scan::F5},         {"F6", scan::F6},
-    {"F7", scan::F7},         {"F8", scan::F8},         {"F9", scan::F9},
-    {"F10", scan::F10},       {"Home", scan::HOME},     {"ArrowUp", scan::UP},
-    {"PageUp", scan::PGUP},   {"ArrowLeft", scan::LEFT}, {"ArrowRight", scan::RIGHT},
-    {"End", scan::END},       {"ArrowDown", scan::DOWN}, {"PageDown", scan::PGDN},
-    {"Insert", scan::INS},    {"Delete", scan::DEL},
+    {"F1", scan::F1},       {"F2", scan::F2},          {"F3", scan::F3},
+    {"F4", scan::F4},       {"F5", scan::F5},          {"F6", scan::F6},
+    {"F7", scan::F7},       {"F8", scan::F8},          {"F9", scan::F9},
+    {"F10", scan::F10},     {"Home", scan::HOME},      {"ArrowUp", scan::UP},
+    {"PageUp", scan::PGUP}, {"ArrowLeft", scan::LEFT}, {"ArrowRight", scan::RIGHT},
+    {"End", scan::END},     {"ArrowDown", scan::DOWN}, {"PageDown", scan::PGDN},
+    {"Insert", scan::INS},  {"Delete", scan::DEL},
 };
 
 struct NamedChar {
