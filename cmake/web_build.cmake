@@ -39,13 +39,14 @@ add_executable(kestrim ${KESTRIM_WEB_SOURCES})
 target_include_directories(kestrim PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_options(kestrim PRIVATE ${KESTRIM_WARNINGS})
 set(KESTRIM_WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/backend/web)
-target_link_options(kestrim PRIVATE
-  # The program's loops wait and draw inside themselves; each wait hands the
-  # tab back to the browser and resumes where it stopped.
+# The program's loops wait and draw inside themselves; each wait hands the
+# tab back to the browser and resumes where it stopped.
+set(KESTRIM_WEB_LINK_FLAGS
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
   -sINITIAL_MEMORY=67108864 -sALLOW_MEMORY_GROWTH=0 -sTOTAL_STACK=5242880
   -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8
+  -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8)
+target_link_options(kestrim PRIVATE ${KESTRIM_WEB_LINK_FLAGS}
   "SHELL:--preload-file ${KESTRIM_HOST_DATA}@/seed")
 set_target_properties(kestrim PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${KESTRIM_WEB_OUT})
 set_property(TARGET kestrim APPEND PROPERTY LINK_DEPENDS
@@ -60,3 +61,18 @@ foreach(page index.html page.js)
   list(APPEND KESTRIM_WEB_PAGE ${KESTRIM_WEB_OUT}/${page})
 endforeach()
 add_custom_target(kestrim_page ALL DEPENDS ${KESTRIM_WEB_PAGE})
+
+# The reply benchmark in the browser: the program's code with the same
+# settings, a main of its own, and a page that runs it (make bench).
+set(KESTRIM_WEB_BENCH_SOURCES ${KESTRIM_WEB_SOURCES})
+list(FILTER KESTRIM_WEB_BENCH_SOURCES EXCLUDE REGEX "/src/shell/web_main\\.cpp$")
+add_executable(kestrim_bench_compose ${KESTRIM_WEB_BENCH_SOURCES}
+  ${PROJECT_SOURCE_DIR}/tests/web/bench_compose.cpp)
+target_include_directories(kestrim_bench_compose PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(kestrim_bench_compose PRIVATE ${KESTRIM_WARNINGS})
+target_link_options(kestrim_bench_compose PRIVATE ${KESTRIM_WEB_LINK_FLAGS})
+set_target_properties(kestrim_bench_compose PROPERTIES SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+file(WRITE ${CMAKE_BINARY_DIR}/bench/index.html
+  "<!DOCTYPE html><meta charset=utf-8><title>bench</title>\n"
+  "<script src=kestrim_bench_compose.js></script>\n")

@@ -1,8 +1,12 @@
-// Browser figures for make bench: the first complete frame after the page
+// Browser figures for make bench: composing the reply to a 39-character
+// question in the browser against the desktop build (ratio web_compose_reply,
+// desktop time / browser time, both timed by bench_compose.cpp on this
+// machine in the same run), the first complete frame after the page
 // starts (the main screen whole on the canvas), and the processor time of an
 // idle tab over 20 s as a share of one core (the page's main thread, as the
 // browser counts it). Run with the environment of make bench.
 import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import * as h from './harness.mjs';
 
@@ -25,9 +29,24 @@ for (const [x, y] of [[10, 10], [320, 14], [600, 20], [60, 100], [70, 230], [70,
   samples.push([x, y, ...h.rgbAt(golden.pixels, golden.width, x, y)]);
 }
 
+const composeUs = (text) => Number(/compose_reply_us ([0-9.]+)/.exec(text)?.[1]);
+
 const server = await h.serve();
+const benchServer = await h.serve(path.join(h.env.webDir, '.cmake', 'bench'));
 const browser = await h.launch();
 try {
+  const benchPage = await browser.newPage();
+  const printed = new Promise((resolve) => benchPage.on('console', (m) => {
+    if (m.text().startsWith('compose_reply_us')) resolve(m.text());
+  }));
+  await benchPage.goto(benchServer.url);
+  const web = composeUs(await printed);
+  const desktop = composeUs(execFileSync(path.join(root, 'build/bench/web_bench_compose'),
+                                         { encoding: 'utf8' }));
+  console.log(`ratio web_compose_reply ${(desktop / web).toFixed(3)}` +
+              `   (browser ${web} us, desktop ${desktop} us a reply)`);
+  await benchPage.close();
+
   const context = await browser.newContext();
   await context.addInitScript((points) => {
     // Looked at every display refresh from the start of the page.
@@ -65,4 +84,5 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  await benchServer.close();
 }
