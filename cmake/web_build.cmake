@@ -45,11 +45,13 @@ set(KESTRIM_WEB_LINK_FLAGS
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
   -sINITIAL_MEMORY=67108864 -sALLOW_MEMORY_GROWTH=0 -sTOTAL_STACK=5242880
   -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8)
+  -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_library.js")
 target_link_options(kestrim PRIVATE ${KESTRIM_WEB_LINK_FLAGS}
   "SHELL:--preload-file ${KESTRIM_HOST_DATA}@/seed")
 set_target_properties(kestrim PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${KESTRIM_WEB_OUT})
 set_property(TARGET kestrim APPEND PROPERTY LINK_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_library.js
   ${KESTRIM_HOST_DATA}/chip.map ${KESTRIM_HOST_DATA}/help.hlp)
 
 # The page itself.

@@ -207,11 +207,12 @@ test('what is learned survives a reload; the page stores it as the tab goes', as
   await page.keyboard.type('AND WHAT ELSE');
   await page.keyboard.press('Enter');
   await h.settle(page);
-  await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
-  await h.waitFor('the new memory in the browser store', async () => {
-    const stored = await storedInBrowser(page, 'KESTRIM.m0');
-    return stored && stored.length === 32775 && JSON.stringify(stored) !== JSON.stringify(saved);
-  });
+  await page.reload();
+  await h.waitFor('the program again', () => page.evaluate(() =>
+      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  const after = await storeFile(page, 'KESTRIM.m0');
+  assert.equal(after?.length, 32775);
+  assert.notDeepEqual(after, saved, 'the second question was saved as the tab went');
   await context.close();
 });
 

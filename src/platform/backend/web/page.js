@@ -27,6 +27,7 @@
   let wake = null;           // ends the program's current wait
   let saveRequest = null;    // resolves once the program has written its files
   let savePending = null;    // the request the program is carrying out
+  let callingIn = false;     // the page runs the program's save itself
   let lastLine = '';
   const state = { firstFrameMs: null, saves: 0, synced: 0, waiting: false, frames: 0 };
 
@@ -347,10 +348,16 @@
 
   window.addEventListener('pagehide', () => {
     if (!running || halted) return;
+    callingIn = true;
     try {
       Module._kestrim_save_now();
       storeLearnedNow();
-    } catch (e) { /* the program could not save; the last save stands */ }
+    } catch (e) {
+      // The program could not save; its last save stands.
+      console.warn('KESTRIM could not save as the tab went: ' + e);
+    } finally {
+      callingIn = false;
+    }
   });
 
   document.getElementById('start-again').addEventListener('click', () => location.reload());
@@ -414,6 +421,7 @@
       filesWritten: filesWritten,
       requestSave: requestSave,
       isRunning: () => running,
+      callingIn: () => callingIn,
     },
   };
   layOut();
