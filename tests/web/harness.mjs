@@ -147,6 +147,16 @@ export async function canvasPixels(page) {
   return Uint8Array.from(data);
 }
 
+// One rectangle of the canvas, as 'r,g,b' strings row by row.
+export async function canvasArea(page, x, y, w, h) {
+  return page.evaluate(([x, y, w, h]) => {
+    const d = document.getElementById('canvas').getContext('2d').getImageData(x, y, w, h).data;
+    const out = [];
+    for (let i = 0; i < d.length; i += 4) out.push(d[i] + ',' + d[i + 1] + ',' + d[i + 2]);
+    return out.join(' ');
+  }, [x, y, w, h]);
+}
+
 export function rgbAt(pixels, width, x, y) {
   const i = (y * width + x) * 4;
   return [pixels[i], pixels[i + 1], pixels[i + 2]];

@@ -273,3 +273,21 @@ test('speech: off by default; with ?speech=1 F4 switches it and the text is spok
                    ['Good! bye  my friend.        Saving system data.', 'Chaa!o.']);
   await context.close();
 });
+
+test('SLEEP keeps the page responsive and ends with a key', { timeout: 120000 }, async () => {
+  const { context, page } = await started();
+  const button = () => h.canvasArea(page, 22, 342, 106, 22);
+  const before = await button();
+  await page.keyboard.press('F5');
+  await h.waitFor('the SLEEP button lit', async () => (await button()) !== before);
+  // While the memory dreams, the browser still draws frames and runs the
+  // page's own work.
+  for (let i = 0; i < 5; ++i) {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  }
+  assert.equal(await page.evaluate(() => Module.page.state.waiting), false, 'still dreaming');
+  await page.keyboard.press('a');
+  await h.waitFor('the SLEEP button out', async () => (await button()) === before);
+  await h.settle(page);
+  await context.close();
+});
