@@ -41,7 +41,7 @@ if(KESTRIM_TESTS)
   foreach(file page files)
     add_test(NAME web_${file}
       COMMAND ${CMAKE_COMMAND} -E env ${KESTRIM_WEB_ENV}
-              node --test-reporter=spec --test ${PROJECT_SOURCE_DIR}/tests/web/${file}_test.mjs)
+              node --test ${PROJECT_SOURCE_DIR}/tests/web/${file}_test.mjs)
     set_tests_properties(web_${file} PROPERTIES LABELS "web;browser" TIMEOUT 600)
   endforeach()
 endif()
