@@ -68,4 +68,21 @@ TEST(WebKeys, PageKeysGiveTheConsoleCodesOfTheWindow) {
   }
 }
 
+TEST(WebKeys, OnlyCommandKeysAreAskedForOnceWhenHeld) {
+  struct Held {
+    const char* key;
+    int mods;
+    bool command;
+  };
+  const Held held[] = {
+      {"F1", 0, true},      {"F7", 0, true},         {"F10", 0, true},      {"F5", SHIFT, true},
+      {"Home", CTRL, true}, {"Home", 0, false},      {"ArrowUp", 0, false}, {"Delete", 0, false},
+      {"Enter", 0, false},  {"Backspace", 0, false}, {"a", 0, false},       {"a", CTRL, false},
+  };
+  for (const Held& h : held) {
+    EXPECT_EQ(web_is_command_key(web_key_to_console(h.key, h.mods)), h.command)
+        << "key [" << h.key << "] mods " << h.mods;
+  }
+}
+
 }  // namespace

@@ -82,7 +82,7 @@
     // wait to finish and answer too late for preventDefault.
     const buffer = Module._kestrim_key_buffer();
     Module.stringToUTF8(e.key, buffer, 64);
-    if (Module._kestrim_key_down(buffer, modifiers(e))) {
+    if (Module._kestrim_key_down(buffer, modifiers(e), e.repeat ? 1 : 0)) {
       e.preventDefault();
       wakeProgram();
     }

@@ -324,8 +324,9 @@ EMSCRIPTEN_KEEPALIVE char* kestrim_key_buffer() {
   return name;
 }
 
-EMSCRIPTEN_KEEPALIVE int kestrim_key_down(const char* key, int mods) {
+EMSCRIPTEN_KEEPALIVE int kestrim_key_down(const char* key, int mods, int repeat) {
   const WebKey k = web_key_to_console(key, mods);
+  if (repeat && web_is_command_key(k)) return 1;
   if (k.kind == WebKey::CHAR) console_push_char(k.code);
   if (k.kind == WebKey::EXTENDED) console_push_extended(k.code);
   return k.kind != WebKey::NONE;

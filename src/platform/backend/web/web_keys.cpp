@@ -81,3 +81,8 @@ WebKey web_key_to_console(const char* key, int mods) {
   if (cp >= 32 && cp <= 255 && cp != 127) return {WebKey::CHAR, static_cast<uint8_t>(cp)};
   return {WebKey::NONE, 0};
 }
+
+bool web_is_command_key(const WebKey& key) {
+  if (key.kind != WebKey::EXTENDED) return false;
+  return (key.code >= scan::F1 && key.code <= scan::F10) || key.code == scan::CTRL_HOME;
+}

@@ -19,3 +19,8 @@ struct WebKey {
 // it ("F1", "ArrowUp", "a", "é", ...) and the modifiers held. NONE for keys
 // the program has no use for; the page leaves those to the browser.
 WebKey web_key_to_console(const char* key, int mods);
+
+// A held key repeats, but a command (save, help, sleep, ...) is asked for
+// once however long its key is held: the function keys, with any modifier,
+// and Ctrl+Home, the help viewer's twin of F1. Typing and moving keys repeat.
+bool web_is_command_key(const WebKey& key);
