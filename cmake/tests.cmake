@@ -8,7 +8,7 @@ target_link_libraries(kestrim_test_support PUBLIC kestrim_headless GTest::gtest)
 target_compile_definitions(kestrim_test_support PRIVATE
   KESTRIM_BUILD_DATA_DIR="${KESTRIM_DATA_DIR}"
   KESTRIM_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden")
-target_compile_options(kestrim_test_support PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_test_support PRIVATE kestrim_warnings)
 
 # One test program per subsystem; every test runs in a process of its own,
 # so the program's global tables start as the program starts.
@@ -17,7 +17,7 @@ foreach(suite common platform shell engine input ui dict help scenario faults so
   if(suite_sources)
     add_executable(test_${suite} ${suite_sources})
     target_link_libraries(test_${suite} PRIVATE kestrim_test_support GTest::gtest_main)
-    target_compile_options(test_${suite} PRIVATE ${KESTRIM_WARNINGS})
+    target_link_libraries(test_${suite} PRIVATE kestrim_warnings)
     add_dependencies(test_${suite} kestrim_data)
     gtest_discover_tests(test_${suite} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "unit;${suite}" TIMEOUT 300)
@@ -29,5 +29,5 @@ if(TARGET test_platform)
   target_link_libraries(test_platform PRIVATE kestrim_sdl)
 endif()
 
-include(${PROJECT_SOURCE_DIR}/cmake/e2e.cmake OPTIONAL)
-include(${PROJECT_SOURCE_DIR}/cmake/bench.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/cmake/e2e.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/bench.cmake)

@@ -5,24 +5,22 @@ set(KESTRIM_WEB_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "The page built b
 
 add_library(kestrim_web_keys STATIC ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_keys.cpp)
 target_include_directories(kestrim_web_keys PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(kestrim_web_keys PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_web_keys PRIVATE kestrim_warnings)
 
 if(KESTRIM_TESTS)
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
   add_executable(test_web_keys ${PROJECT_SOURCE_DIR}/tests/web/web_keys_test.cpp)
   target_link_libraries(test_web_keys PRIVATE kestrim_web_keys GTest::gtest_main)
-  target_compile_options(test_web_keys PRIVATE ${KESTRIM_WARNINGS})
+  target_link_libraries(test_web_keys PRIVATE kestrim_warnings)
   gtest_discover_tests(test_web_keys DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;web")
 
   add_executable(web_bench_compose ${PROJECT_SOURCE_DIR}/tests/web/bench_compose.cpp)
   target_link_libraries(web_bench_compose PRIVATE kestrim_headless)
-  target_compile_options(web_bench_compose PRIVATE ${KESTRIM_WARNINGS})
+  target_link_libraries(web_bench_compose PRIVATE kestrim_warnings)
   set_target_properties(web_bench_compose PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
   add_executable(web_native_session ${PROJECT_SOURCE_DIR}/tests/web/native_session.cpp)
   target_link_libraries(web_native_session PRIVATE kestrim_headless)
-  target_compile_options(web_native_session PRIVATE ${KESTRIM_WARNINGS})
+  target_link_libraries(web_native_session PRIVATE kestrim_warnings)
   add_dependencies(web_native_session kestrim_data)
 
   # The browser tests drive the page, which no sanitizer build changes; they

@@ -12,7 +12,7 @@ packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-  xvfb xdotool x11-utils imagemagick sox
+  xvfb xfonts-base xdotool x11-utils imagemagick sox
   clang libclang-rt-dev clang-format python3
   desktop-file-utils appstream lintian file
 )

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 
@@ -28,10 +29,8 @@ void clamp_position() {
 }
 
 void confine_real_pointer() {
-  if (platform_backend().confine_pointer) {
-    platform_backend().confine_pointer(mouse.range.min_x, mouse.range.min_y, mouse.range.max_x,
-                                       mouse.range.max_y);
-  }
+  platform_backend().confine_pointer(mouse.range.min_x, mouse.range.min_y, mouse.range.max_x,
+                                     mouse.range.max_y);
 }
 
 }  // namespace

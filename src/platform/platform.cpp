@@ -6,36 +6,69 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
+#include "platform/backend.h"
 #include "platform/framebuffer.h"
+#include "platform/steady_clock.h"
 
 namespace {
 
-uint64_t plain_now_ms() {
-  static const auto start = std::chrono::steady_clock::now();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count());
-}
+// The defaults of a backend's missing members: no display and no devices,
+// the process's own clock, sleeps and exit.
+bool no_display() { return false; }
+void nothing() {}
 void plain_sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-void plain_idle_wait(int ms) {
-  if (ms > 0) plain_sleep_ms(static_cast<unsigned>(ms));
-}
+void silent(unsigned) {}
+void no_pointer(int, int, int, int) {}
+bool run_for_real(const char*, const char*, int*) { return false; }
+void not_recorded(const char*) {}
 void plain_exit(int code) { std::exit(code); }
+void no_message_box(const char*, const char*) {}
+void system_time_of_day(int* hours, int* minutes, int* seconds) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local = {};
+  localtime_r(&now, &local);
+  *hours = local.tm_hour;
+  *minutes = local.tm_min;
+  *seconds = local.tm_sec;
+}
 
-// Until a backend is chosen (tools, early start-up) the machine has no
-// display and no devices, only a clock and the process exit.
-const Backend plain_backend = {
-    .name = "plain",
-    .idle_wait = plain_idle_wait,
-    .now_ms = plain_now_ms,
-    .sleep_ms = plain_sleep_ms,
-    .exit = plain_exit,
-    .display_available = [] { return false; },
-};
+Backend with_defaults(const Backend& b);
 
-const Backend* current = &plain_backend;
+const Backend* given = nullptr;
+// Until a backend is chosen (tools, early start-up) the machine is the plain one.
+Backend current_backend = with_defaults(Backend{});
+const Backend* current = &current_backend;
+
+// The installed backend's own sleep, for a backend without an idle wait.
+void sleep_for_idle(int ms) {
+  if (ms > 0) current_backend.sleep_ms(static_cast<unsigned>(ms));
+}
+
+Backend with_defaults(const Backend& b) {
+  Backend filled = b;
+  if (!filled.open_display) filled.open_display = no_display;
+  if (!filled.close_display) filled.close_display = nothing;
+  if (!filled.pump) filled.pump = nothing;
+  if (!filled.present) filled.present = nothing;
+  if (!filled.now_ms) filled.now_ms = steady_now_ms;
+  if (!filled.sleep_ms) filled.sleep_ms = plain_sleep_ms;
+  if (!filled.idle_wait) filled.idle_wait = sleep_for_idle;
+  if (!filled.tone) filled.tone = silent;
+  if (!filled.confine_pointer) filled.confine_pointer = no_pointer;
+  if (!filled.intercept_command) filled.intercept_command = run_for_real;
+  if (!filled.record_stdout) filled.record_stdout = not_recorded;
+  if (!filled.exit) filled.exit = plain_exit;
+  // A backend that cannot open a display has none.
+  if (!filled.display_available)
+    filled.display_available = b.open_display ? [] { return true; } : no_display;
+  if (!filled.time_of_day) filled.time_of_day = system_time_of_day;
+  if (!filled.message_box) filled.message_box = no_message_box;
+  return filled;
+}
+
 bool pumped_once = false;
 uint64_t last_pump_ms = 0;
 uint64_t last_presented_revision = 0;
@@ -46,7 +79,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets i
 // How long a loop that found nothing to do lets the process sleep. A key or
 // a click wakes it at once, and nothing that waits for the user needs a finer
 // step than the clock box's second; each wake costs processor time.
-constexpr int kIdleWaitMs = 20;
+constexpr int IDLE_WAIT_MS = 20;
 
 void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
 void on_broken_pipe(int) {}
@@ -54,39 +87,34 @@ void on_broken_pipe(int) {}
 }  // namespace
 
 void platform_use_backend(const Backend* backend) {
-  current = backend ? backend : &plain_backend;
+  // Copied first: the record handed in may be the one installed now.
+  const Backend chosen = backend ? *backend : Backend{};
+  given = backend;
+  current_backend = with_defaults(chosen);
   pumped_once = false;
   last_pump_ms = 0;
   last_presented_revision = 0;
 }
 
 const Backend& platform_backend() { return *current; }
+const Backend* platform_installed_backend() { return given; }
 
 void platform_pump() {
-  if (!current->pump) return;
-  if (current->now_ms) {
-    const uint64_t now = current->now_ms();
-    if (pumped_once && now == last_pump_ms) return;
-    pumped_once = true;
-    last_pump_ms = now;
-  }
+  const uint64_t now = current->now_ms();
+  if (pumped_once && now == last_pump_ms) return;
+  pumped_once = true;
+  last_pump_ms = now;
   current->pump();
 }
 
 void platform_present() {
   last_presented_revision = framebuffer().revision;
-  if (current->present) current->present();
+  current->present();
 }
 
 void platform_idle_wait() {
   if (framebuffer().revision != last_presented_revision) platform_present();
-  if (current->idle_wait) {
-    current->idle_wait(kIdleWaitMs);
-  } else if (current->sleep_ms) {
-    current->sleep_ms(kIdleWaitMs);
-  } else {
-    plain_idle_wait(kIdleWaitMs);
-  }
+  current->idle_wait(IDLE_WAIT_MS);
 }
 
 bool platform_quit_requested() { return quit_requested.load(std::memory_order_relaxed); }
@@ -113,9 +141,14 @@ void platform_install_signal_handlers() {
   sigaction(SIGPIPE, &pipe_action, nullptr);
 }
 
+void platform_message_box(const char* title, const char* text) {
+  current->message_box(title, text);
+}
+
 [[noreturn]] void platform_exit(int code) {
   std::fflush(stdout);
-  if (current->exit) current->exit(code);
+  current->exit(code);
+  // A backend whose exit comes back still ends the program.
   std::exit(code);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/buffer.h"
 #include "common/settings.h"
 #include "platform/bgi.h"
 #include "platform/dos_clock.h"
@@ -177,11 +178,10 @@ void scroll_window(WindowRec rec, int16_t step) {
   const unsigned size = imagesize(l, t + step, r, b);
   // Without the buffer the contents stay where they are; only the strip is
   // cleared.
-  void* buffer = size != 0 ? std::malloc(size) : nullptr;
-  if (buffer != nullptr) {
-    getimage(l, t + step, r, b, buffer);
-    putimage(l, t, buffer, COPY_PUT);
-    std::free(buffer);
+  const ByteBuffer buffer = size != 0 ? try_allocate(size) : nullptr;
+  if (buffer) {
+    getimage(l, t + step, r, b, buffer.get());
+    putimage(l, t, buffer.get(), COPY_PUT);
   }
   setfillstyle(SOLID_FILL, 0);
   bar(l, b - step, r, b);

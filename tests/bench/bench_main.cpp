@@ -8,7 +8,7 @@
 
 namespace bench {
 
-std::vector<Headline>& headline_table() {
+static std::vector<Headline>& headline_table() {
   static std::vector<Headline> table;
   return table;
 }
@@ -22,7 +22,7 @@ bool register_headline(const char* name, BenchFunction measured, BenchFunction b
 
 const std::vector<Headline>& headlines() { return headline_table(); }
 
-std::vector<Report>& report_table() {
+static std::vector<Report>& report_table() {
   static std::vector<Report> table;
   return table;
 }

@@ -38,11 +38,14 @@ void learn_version(uint32_t v) {
   std::memset(char_table, static_cast<int>(v & 0xFF), sizeof char_table);
 }
 
-[[noreturn]] void save_forever(uint32_t first) {
+// Tells through started once its first save is whole, so that every kill
+// falls among the saves that follow, however slow the machine.
+[[noreturn]] void save_forever(uint32_t first, int started) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   for (uint32_t v = first;; ++v) {
     learn_version(v);
     save_learned();
+    if (v == first && (write(started, "s", 1) != 1 || close(started) != 0)) _exit(3);
   }
 }
 
@@ -80,9 +83,18 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
 
   std::set<long> versions_seen;
   for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) save_forever(static_cast<uint32_t>(kill_number + 1) * 1000);
+    if (child == 0) {
+      close(started[0]);
+      save_forever(static_cast<uint32_t>(kill_number + 1) * 1000, started[1]);
+    }
+    close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1) << "the first save of kill " << kill_number;
+    close(started[0]);
     usleep(static_cast<useconds_t>(pause_us(random)));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;

@@ -3,8 +3,15 @@
 
 #include <cstdlib>
 
+#include "platform/backend.h"
+#include "platform/bgi.h"
+#include "platform/command_runner.h"
+#include "platform/dos_clock.h"
 #include "platform/framebuffer.h"
+#include "platform/mouse_driver.h"
 #include "platform/platform.h"
+#include "platform/speaker.h"
+#include "platform/video_bios.h"
 #include "support/test_env.h"
 
 namespace {
@@ -16,10 +23,9 @@ struct Counts {
 } counts;
 
 const Backend counting_backend = {
-    .name = "counting",
     .pump = [] { ++counts.pumps; },
     .present = [] { ++counts.presents; },
-    .idle_wait = [](int ms) { ++counts.idle_waits; },
+    .idle_wait = [](int) { ++counts.idle_waits; },
     .now_ms = [] { return counts.now; },
     .exit = [](int code) { counts.exit_code = code; },
 };
@@ -54,7 +60,6 @@ TEST(Platform, IdleWaitShowsAChangedPictureFirst) {
 
 TEST(Platform, ExitGoesToTheBackend) {
   static const Backend ending_backend = {
-      .name = "ending",
       .exit = [](int code) { std::_Exit(40 + code); },
   };
   platform_use_backend(&ending_backend);
@@ -62,6 +67,82 @@ TEST(Platform, ExitGoesToTheBackend) {
   // A backend whose exit comes back still ends the program.
   platform_use_backend(&counting_backend);
   EXPECT_EXIT(platform_exit(3), ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A backend that gives nothing: every service of the platform still works,
+// with the defaults filled in when it is installed.
+TEST(Platform, ABackendThatGivesNothingGetsEveryDefault) {
+  TestDir dir(false);
+  static const Backend empty{};
+  platform_use_backend(&empty);
+  const Backend& b = platform_backend();
+  for (const void* member :
+       {(const void*)b.open_display, (const void*)b.close_display, (const void*)b.pump,
+        (const void*)b.present, (const void*)b.idle_wait, (const void*)b.now_ms,
+        (const void*)b.sleep_ms, (const void*)b.tone, (const void*)b.confine_pointer,
+        (const void*)b.intercept_command, (const void*)b.record_stdout, (const void*)b.exit,
+        (const void*)b.display_available, (const void*)b.time_of_day})
+    EXPECT_NE(member, nullptr);
+
+  // No display, and the adapter check says so in the same words.
+  EXPECT_EQ(video_display_combination(), 0x00);
+  int driver = VGA, mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  EXPECT_NE(graphresult(), grOk);
+  closegraph();
+  // The devices are silent, the clock runs, the time of day is the system's.
+  sound(440);
+  nosound();
+  const int32_t before = clock_ticks();
+  delay(60);
+  EXPECT_GT(clock_ticks(), before);
+  int h = -1, m = -1, s = -1;
+  dos_time_of_day(&h, &m, &s);
+  EXPECT_TRUE(h >= 0 && h < 24 && m >= 0 && m < 60 && s >= 0 && s < 61);
+  mouse_driver_hrange(10, 20);
+  platform_pump();
+  platform_present();
+  platform_idle_wait();
+  // Commands are started for real.
+  EXPECT_EQ(run_command("true", ""), 0);
+  EXPECT_EXIT(platform_exit(5), ::testing::ExitedWithCode(5), "");
+  platform_use_backend(nullptr);
+}
+
+// A display exists exactly when the backend can open one; display_available
+// only tells it earlier.
+TEST(Platform, ADisplayExistsWhenTheBackendCanOpenOne) {
+  TestDir dir(false);
+  static const Backend opens{.open_display = [] { return true; }};
+  platform_use_backend(&opens);
+  EXPECT_EQ(video_display_combination(), 0x08);
+  static const Backend cannot{.display_available = [] { return false; }};
+  platform_use_backend(&cannot);
+  EXPECT_EQ(video_display_combination(), 0x00);
+  static const Backend says_none{.open_display = [] { return true; },
+                                 .display_available = [] { return false; }};
+  platform_use_backend(&says_none);
+  EXPECT_EQ(video_display_combination(), 0x00);
+  platform_use_backend(nullptr);
+}
+
+// A test that wraps the installed backend puts back the very record it found.
+TEST(Platform, AWrappedBackendIsPutBackWhole) {
+  TestDir dir(false);
+  const Backend* machine = platform_installed_backend();
+  ASSERT_NE(machine, nullptr);
+  static int wrapped_pumps = 0;
+  Backend wrapped = platform_backend();
+  wrapped.pump = [] { ++wrapped_pumps; };
+  platform_use_backend(&wrapped);
+  EXPECT_EQ(platform_installed_backend(), &wrapped);
+  platform_use_backend(machine);
+  EXPECT_EQ(platform_installed_backend(), machine);
+  EXPECT_EQ(platform_backend().pump, machine->pump);
 }
 
 }  // namespace

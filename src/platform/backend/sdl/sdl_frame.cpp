@@ -52,11 +52,11 @@ Area window_area(const PictureLayout& layout, const Area& a) {
   return {layout.x + cx0, layout.y + cy0, std::max(0, x1 - cx0), std::max(0, y1 - cy0)};
 }
 
-int changed_areas(const uint8_t* now, const uint8_t* before, Area out[kMaxBands]) {
+int changed_areas(const uint8_t* now, const uint8_t* before, Area out[MAX_BANDS]) {
   int count = 0;
-  for (int band = 0; band < SCREEN_H; band += kBandRows) {
+  for (int band = 0; band < SCREEN_H; band += BAND_ROWS) {
     int first = SCREEN_W, last = -1;
-    for (int y = band; y < band + kBandRows; ++y) {
+    for (int y = band; y < band + BAND_ROWS; ++y) {
       const uint8_t* a = now + y * SCREEN_W;
       const uint8_t* b = before + y * SCREEN_W;
       if (std::memcmp(a, b, SCREEN_W) == 0) continue;
@@ -66,7 +66,7 @@ int changed_areas(const uint8_t* now, const uint8_t* before, Area out[kMaxBands]
       first = std::min(first, l);
       last = std::max(last, r);
     }
-    if (last >= 0) out[count++] = {first, band, last - first + 1, kBandRows};
+    if (last >= 0) out[count++] = {first, band, last - first + 1, BAND_ROWS};
   }
   return count;
 }

@@ -7,18 +7,20 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_frame.h"
 #include "platform/backend/sdl/sdl_icon.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
+#include "platform/steady_clock.h"
 
 namespace {
 
 // The mouse pointer: X outline, # fill, hot spot at the top left.
-constexpr int kArrowW = 11;
-constexpr int kArrowH = 17;
-constexpr const char* kArrow[kArrowH] = {
+constexpr int ARROW_W = 11;
+constexpr int ARROW_H = 17;
+constexpr const char* ARROW[ARROW_H] = {
     "X..........", "XX.........", "X#X........", "X##X.......", "X###X......", "X####X.....",
     "X#####X....", "X######X...", "X#######X..", "X########X.", "X#####XXXXX", "X##X##X....",
     "X#X.X##X...", "XX..X##X...", "X....X##X..", ".....X##X..", "......XX...",
@@ -51,13 +53,6 @@ struct WindowState {
 
 WindowState win;
 
-uint64_t now_ms() {
-  static const auto start = std::chrono::steady_clock::now();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count());
-}
-
 PictureLayout window_layout() {
   int w = SCREEN_W, h = SCREEN_H;
   SDL_GetWindowSize(win.window, &w, &h);
@@ -89,9 +84,9 @@ void draw_arrow(SDL_Surface* surface) {
   const PictureLayout& layout = win.scaler.layout;
   const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
   const uint32_t white = SDL_MapRGB(surface->format, 255, 255, 255);
-  for (int ay = 0; ay < kArrowH; ++ay) {
-    for (int ax = 0; ax < kArrowW; ++ax) {
-      const char c = kArrow[ay][ax];
+  for (int ay = 0; ay < ARROW_H; ++ay) {
+    for (int ax = 0; ax < ARROW_W; ++ax) {
+      const char c = ARROW[ay][ax];
       const int sx = win.arrow_x + ax, sy = win.arrow_y + ay;
       // The pointer is cut at the screen's edge.
       if (c == '.' || sx >= SCREEN_W || sy >= SCREEN_H) continue;
@@ -105,7 +100,7 @@ void draw_arrow(SDL_Surface* surface) {
 void render() {
   // Counted as shown even when the window has no pixels to give this time,
   // so a waiting change is tried again at the next refresh, not in a spin.
-  win.last_present_ms = now_ms();
+  win.last_present_ms = steady_now_ms();
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   ++win.talks;
   if (!surface || surface->format->BytesPerPixel != 4) return;
@@ -125,18 +120,18 @@ void render() {
 
   // The screen areas to draw again: what changed, and where the pointer was
   // and is.
-  Area areas[kMaxBands + 2];
+  Area areas[MAX_BANDS + 2];
   int count = 0;
   if (win.redraw_all) {
     areas[count++] = {0, 0, SCREEN_W, SCREEN_H};
   } else {
     count = changed_areas(fb.pixels, win.shown_pixels, areas);
-    if (win.arrow_shown) areas[count++] = {win.arrow_x, win.arrow_y, kArrowW, kArrowH};
+    if (win.arrow_shown) areas[count++] = {win.arrow_x, win.arrow_y, ARROW_W, ARROW_H};
   }
   const bool arrow_visible = mouse_driver_visible();
   if (arrow_visible) {
     arrow_position(&win.arrow_x, &win.arrow_y);
-    if (!win.redraw_all) areas[count++] = {win.arrow_x, win.arrow_y, kArrowW, kArrowH};
+    if (!win.redraw_all) areas[count++] = {win.arrow_x, win.arrow_y, ARROW_W, ARROW_H};
   }
   win.arrow_shown = arrow_visible;
 
@@ -145,7 +140,7 @@ void render() {
     const uint8_t b = fb.border & 15;
     SDL_FillRect(surface, nullptr, lut[b]);
   }
-  SDL_Rect updates[kMaxBands + 2];
+  SDL_Rect updates[MAX_BANDS + 2];
   int update_count = 0;
   for (int i = 0; i < count; ++i) {
     const Area a = window_area(win.scaler.layout, areas[i]);
@@ -262,7 +257,7 @@ bool sdl_window_palette_changed() { return win.window && palette_changed(framebu
 
 int sdl_window_ms_until_due() {
   if (!win.window || !picture_changed()) return -1;
-  const uint64_t now = now_ms();
+  const uint64_t now = steady_now_ms();
   const uint64_t due = win.last_present_ms + static_cast<uint64_t>(win.frame_ms);
   return now >= due ? 0 : static_cast<int>(due - now);
 }

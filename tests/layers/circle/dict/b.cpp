@@ -1,3 +1,4 @@
 #include "dict/b.h"
+
 #include "engine/a.h"
 void b() { a(); }
