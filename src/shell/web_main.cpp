@@ -1,5 +1,6 @@
 // The program in a browser tab.
 #include "commands/commands.h"
+#include "platform/backend.h"
 #include "platform/backend/web/web_backend.h"
 #include "platform/platform.h"
 #include "shell/shell.h"

@@ -422,6 +422,7 @@
       requestSave: requestSave,
       isRunning: () => running,
       callingIn: () => callingIn,
+      say: say,
     },
   };
   layOut();

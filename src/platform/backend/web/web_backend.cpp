@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_frame.h"
 #include "platform/backend/web/web_keys.h"
 #include "platform/console.h"
@@ -30,6 +31,8 @@ EM_JS(void, page_set_border, (int r, int g, int b), { Module.page.setBorder(r, g
 EM_JS(void, page_tone, (unsigned frequency), { Module.page.tone(frequency); });
 EM_JS(int, page_take_save_request, (), { return Module.page.takeSaveRequest() ? 1 : 0; });
 EM_JS(void, page_saved, (), { Module.page.saved(); });
+EM_JS(void, page_say, (const char* title, const char* text),
+      { Module.page.say(UTF8ToString(title) + ': ' + UTF8ToString(text)); });
 
 namespace {
 
@@ -148,7 +151,7 @@ void render() {
   uint32_t lut[16];
   for (int i = 0; i < 16; ++i) lut[i] = rgba_of(fb.palette[i]);
 
-  Area areas[kMaxBands + 2];
+  Area areas[MAX_BANDS + 2];
   int count = 0;
   if (screen.redraw_all) {
     areas[count++] = {0, 0, SCREEN_W, SCREEN_H};
@@ -274,6 +277,10 @@ bool web_intercept_command(const char* program, const char* argument, int* statu
   return true;
 }
 
+// A page has no terminal either: what would go to a box is said on the page,
+// beside the picture, and the program goes on.
+void web_message_box(const char* title, const char* text) { page_say(title, text); }
+
 void web_exit(int code) {
   std::fflush(stdout);
   page_finish(code);
@@ -282,7 +289,6 @@ void web_exit(int code) {
 }
 
 const Backend backend = {
-    .name = "web",
     .open_display = web_open_display,
     .close_display = web_close_display,
     .pump = web_pump,
@@ -297,6 +303,7 @@ const Backend backend = {
     .exit = web_exit,
     .display_available = [] { return true; },
     .time_of_day = nullptr,
+    .message_box = web_message_box,
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 // wait hands the tab back to the browser until its time is up or something
 // arrives, so a program that waits for a question costs next to nothing.
 #pragma once
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 const Backend* web_backend();
 
