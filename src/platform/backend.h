@@ -45,6 +45,10 @@ struct Backend {
   // which shows no terminal; returns once it is closed (the headless machine
   // keeps a record). Default: no box.
   void (*message_box)(const char* title, const char* text) = nullptr;
+  // The clock is real time, so a loop that polls without pause may let the
+  // platform's beat say when a poll must look at it (the headless machine's
+  // clock moves with the polls themselves, so every poll there looks).
+  bool beats = false;
 };
 
 // Installs backend (nullptr: the plain machine of tools and early start-up,
@@ -61,7 +65,6 @@ const Backend* platform_installed_backend();
 // bits 1 left, 2 right, 4 middle), and a request to end the program.
 void console_push_char(uint8_t c);
 void console_push_extended(uint8_t scan);
-bool console_key_waiting();
 void mouse_event_move(int x, int y);
 void mouse_event_button(int button_bit, bool down);
 void mouse_set_available(bool available);

@@ -7,6 +7,8 @@
 
 // Direct console input: -1 when nothing is waiting, else the next byte 0..255.
 int dos_direct_console_input();
+// Whether a byte waits in the queue, without taking it.
+bool console_key_waiting();
 
 // The text cursor, 1-based column and row.
 void gotoxy(int column, int row);

@@ -366,6 +366,15 @@ void cleardevice() {
   graphics_flush();
 }
 
+namespace {
+
+bool colour_in_use(int colour) {
+  const Framebuffer& fb = framebuffer();
+  return fb.border == colour || std::memchr(fb.pixels, colour, sizeof fb.pixels) != nullptr;
+}
+
+}  // namespace
+
 void setrgbpalette(int colour, int red, int green, int blue) {
   if (colour < 0 || colour > 15) {
     state.result = grError;
@@ -374,8 +383,9 @@ void setrgbpalette(int colour, int red, int green, int blue) {
   framebuffer().palette[colour] = {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
                                    static_cast<uint8_t>(blue & 63)};
   framebuffer_touch();
-  // A fade is a run of these with no wait between; each step is shown.
-  platform_present();
+  // A fade is a run of these with no wait between; each step that recolours
+  // something on the screen is shown. A colour no pixel uses waits for nothing.
+  if (colour_in_use(colour)) platform_present();
 }
 
 ViewportInfo current_viewport() { return state.viewport; }

@@ -37,6 +37,14 @@ constexpr auto SPREAD = [] {
   return table;
 }();
 
+// One plane of eight pixels (one byte each, the leftmost first in memory) as
+// a plane byte, the leftmost pixel in bit 7: the multiply moves the bit of
+// pixel k to bit 63 - k, and no two of them meet.
+uint8_t gather_plane(uint64_t eight, int plane) {
+  const uint64_t bits = (eight >> plane) & 0x0101010101010101ull;
+  return static_cast<uint8_t>((bits * 0x8040201008040201ull) >> 56);
+}
+
 int combine(int op, int old_colour, int colour) {
   switch (op) {
     case XOR_PUT: return old_colour ^ colour;
@@ -84,11 +92,10 @@ void getimage(int left, int top, int right, int bottom, void* block) {
     std::memcpy(px + (vis_first - base), framebuffer().pixels + y * SCREEN_W + l + vis_first,
                 static_cast<size_t>(vis_end - vis_first));
     for (long long i = byte_first; i < byte_end; ++i) {
-      const uint8_t* eight = px + (i - byte_first) * 8;
+      uint64_t eight;
+      std::memcpy(&eight, px + (i - byte_first) * 8, 8);
       for (int plane = PLANES - 1; plane >= 0; --plane) {
-        uint8_t byte = 0;
-        for (int bit = 0; bit < 8; ++bit) byte |= ((eight[bit] >> plane) & 1) << (7 - bit);
-        planes[(PLANES - 1 - plane) * bpp + i] = byte;
+        planes[(PLANES - 1 - plane) * bpp + i] = gather_plane(eight, plane);
       }
     }
   }

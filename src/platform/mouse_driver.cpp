@@ -59,10 +59,15 @@ int mouse_driver_reset(int* buttons) {
 }
 
 void mouse_driver_show() {
-  if (mouse.show_counter < 0) ++mouse.show_counter;
+  if (mouse.show_counter >= 0) return;
+  ++mouse.show_counter;
+  platform_pointer_shown_or_hidden();
 }
 
-void mouse_driver_hide() { --mouse.show_counter; }
+void mouse_driver_hide() {
+  --mouse.show_counter;
+  platform_pointer_shown_or_hidden();
+}
 
 void mouse_driver_read(int* buttons, int* x, int* y) {
   // The driver's state follows the pointer between reads; here the window's

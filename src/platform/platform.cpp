@@ -2,11 +2,14 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 #include "platform/backend.h"
@@ -72,19 +75,92 @@ Backend with_defaults(const Backend& b) {
 bool pumped_once = false;
 uint64_t last_pump_ms = 0;
 uint64_t last_presented_revision = 0;
+// The clock as last read, and whether no pump has used that reading yet.
+uint64_t last_read_ms = 0;
+bool reading_fresh = false;
+
+// Polls that looked since the program last waited; past this many, the loop
+// polls without pause and the beat takes over.
+constexpr int POLLS_BEFORE_BEAT = 1000;
+constexpr auto BEAT_INTERVAL = std::chrono::milliseconds(1);
+int polls_without_wait = 0;
+// Asked for by the program's thread, seen by the beat's.
+std::atomic<bool> beat_wanted{false};
+bool beat_thread_started = false;
+
+// The beat's own thread: asleep while no loop polls without pause, else
+// waking once a millisecond to tell the next poll to look. It touches nothing
+// but these flags, so it may simply be left behind when the process ends.
+void beat_loop() {
+  for (;;) {
+    beat_wanted.wait(false, std::memory_order_acquire);
+    while (beat_wanted.load(std::memory_order_acquire)) {
+      std::this_thread::sleep_for(BEAT_INTERVAL);
+      platform_beat::look.store(true, std::memory_order_relaxed);
+    }
+  }
+}
+
+void start_beat() {
+  if (!beat_thread_started) {
+    try {
+      std::thread(beat_loop).detach();
+    } catch (const std::system_error&) {
+      // Without a thread every poll looks, as it would on any machine.
+      polls_without_wait = INT32_MIN;
+      return;
+    }
+    beat_thread_started = true;
+  }
+  beat_wanted.store(true, std::memory_order_release);
+  beat_wanted.notify_one();
+}
+
+// A wait ends the run of polls: the beat stops and the next poll looks.
+void stop_beat() {
+  polls_without_wait = 0;
+  if (beat_wanted.load(std::memory_order_relaxed)) {
+    beat_wanted.store(false, std::memory_order_release);
+  }
+  platform_beat::look.store(true, std::memory_order_relaxed);
+}
 
 std::atomic<bool> quit_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
 
-// How long a loop that found nothing to do lets the process sleep. A key or
-// a click wakes it at once, and nothing that waits for the user needs a finer
-// step than the clock box's second; each wake costs processor time.
-constexpr int IDLE_WAIT_MS = 20;
+// How long a loop that found nothing to do lets the process sleep at most. A
+// key, a click or a window event wakes it at once, a picture waiting for the
+// display and the program's own next task (platform_wake_at) sooner; each
+// wake costs processor time.
+constexpr int IDLE_WAIT_MS = 500;
+uint64_t wake_at_ms = 0;
+
+// Right after the pointer was hidden or shown the program may not be done
+// with it: it shows the pointer again a step at a time as it reads the mouse
+// (after drawing that hid it), so the next few waits are short.
+constexpr int SETTLING_WAIT_MS = 20;
+bool pointer_settling = false;
+
+// The idle wait up to the program's next task, when that lies ahead.
+int idle_wait_ms() {
+  if (pointer_settling) {
+    pointer_settling = false;
+    return SETTLING_WAIT_MS;
+  }
+  if (wake_at_ms == 0) return IDLE_WAIT_MS;
+  const uint64_t now = current->now_ms();
+  if (wake_at_ms <= now) return IDLE_WAIT_MS;
+  return static_cast<int>(std::min<uint64_t>(IDLE_WAIT_MS, wake_at_ms - now));
+}
 
 void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
 void on_broken_pipe(int) {}
 
 }  // namespace
+
+namespace platform_beat {
+std::atomic<bool> look{true};
+}
 
 void platform_use_backend(const Backend* backend) {
   // Copied first: the record handed in may be the one installed now.
@@ -94,13 +170,36 @@ void platform_use_backend(const Backend* backend) {
   pumped_once = false;
   last_pump_ms = 0;
   last_presented_revision = 0;
+  reading_fresh = false;
+  wake_at_ms = 0;
+  pointer_settling = false;
+  stop_beat();
+}
+
+void platform_wake_at(uint64_t ms) { wake_at_ms = ms; }
+void platform_pointer_shown_or_hidden() { pointer_settling = true; }
+
+uint64_t platform_now_ms() {
+  last_read_ms = current->now_ms();
+  reading_fresh = true;
+  return last_read_ms;
+}
+
+void platform_poll_looked() {
+  if (!current->beats) return;
+  if (beat_wanted.load(std::memory_order_relaxed)) {
+    platform_beat::look.store(false, std::memory_order_relaxed);
+  } else if (++polls_without_wait >= POLLS_BEFORE_BEAT) {
+    start_beat();
+  }
 }
 
 const Backend& platform_backend() { return *current; }
 const Backend* platform_installed_backend() { return given; }
 
 void platform_pump() {
-  const uint64_t now = current->now_ms();
+  const uint64_t now = reading_fresh ? last_read_ms : current->now_ms();
+  reading_fresh = false;
   if (pumped_once && now == last_pump_ms) return;
   pumped_once = true;
   last_pump_ms = now;
@@ -113,8 +212,14 @@ void platform_present() {
 }
 
 void platform_idle_wait() {
+  stop_beat();
   if (framebuffer().revision != last_presented_revision) platform_present();
-  current->idle_wait(IDLE_WAIT_MS);
+  current->idle_wait(idle_wait_ms());
+}
+
+void platform_sleep_ms(unsigned ms) {
+  stop_beat();
+  current->sleep_ms(ms);
 }
 
 bool platform_quit_requested() { return quit_requested.load(std::memory_order_relaxed); }

@@ -2,14 +2,41 @@
 // pumped in, the picture shown, the idle wait, the quit request and the exit.
 // The backend that answers is installed through platform/backend.h.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // Calls the backend's pump at most about once a millisecond, so polling loops
 // stay cheap.
 void platform_pump();
+// Milliseconds since the program started. The pump that follows takes its
+// time from this reading rather than reading the clock again.
+uint64_t platform_now_ms();
+
+// A loop that polls without pause (the SLEEP mode's dream) reads the clock,
+// the window system and the keys only when the platform's beat, about once a
+// millisecond, says something may have changed; the polls between look at
+// nothing. The beat runs only while polls come without a wait between them.
+namespace platform_beat {
+extern std::atomic<bool> look;  // the next poll must look
+}
+// Whether this poll may skip looking: the beat runs and has not come since
+// the last poll that looked.
+inline bool platform_poll_may_skip() {
+  return !platform_beat::look.load(std::memory_order_relaxed);
+}
+// Said by a poll that looked; starts the beat once polls come without pause.
+void platform_poll_looked();
 void platform_present();
 // For loops that found nothing to do: lets the process sleep for a moment.
 void platform_idle_wait();
+// The time (platform_now_ms) by which the program next has something to do
+// of its own accord (the clock box's next second): an idle wait ends then.
+void platform_wake_at(uint64_t ms);
+// The mouse pointer was hidden or shown: the program may show it again a
+// step at a time as it reads the mouse, so the next idle wait is short.
+void platform_pointer_shown_or_hidden();
+// Sleeps ms milliseconds (the picture is presented meanwhile).
+void platform_sleep_ms(unsigned ms);
 // The window's close button or a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
 // asked the program to end.
 bool platform_quit_requested();

@@ -26,6 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Until the program first waits or shows its picture, what it draws is not
+// shown: a start-up that draws its whole screen in a moment would otherwise
+// show it half drawn (or black) first.
+bool picture_started = false;
+
 bool video_ready = false;
 bool video_failed = false;
 // The display went away for good: nothing may talk to it any more, so the
@@ -173,12 +178,13 @@ bool sdl_open_display() {
 
 void sdl_close_display() {
   if (!display_gone) sdl_window_close();
+  picture_started = false;
 }
 
 void sdl_pump() {
   if (!video_ready || display_gone) return;
   fetch_events_if_due();
-  sdl_window_present_if_due();
+  if (picture_started) sdl_window_present_if_due();
   sdl_audio_idle();
 }
 
@@ -186,14 +192,17 @@ void sdl_sleep_ms(unsigned ms);
 
 void sdl_present() {
   if (!video_ready || display_gone) return;
-  // A palette write is a step of a fade: it waits for its own display refresh,
-  // so that sixteen writes in a row are seen one after the other.
+  picture_started = true;
+  // A palette write that recolours pixels on the screen is a step of a fade:
+  // it waits for its own display refresh, so that sixteen writes in a row are
+  // seen one after the other. One that recolours nothing shown costs nothing.
   const int due = sdl_window_ms_until_due();
-  if (due > 0 && sdl_window_palette_changed()) sdl_sleep_ms(static_cast<unsigned>(due));
+  if (due > 0 && sdl_window_palette_change_visible()) sdl_sleep_ms(static_cast<unsigned>(due));
   sdl_window_present_if_due();
 }
 
 void sdl_idle_wait(int ms) {
+  picture_started = true;
   if (ms <= 0) {
     sdl_pump();
     return;
@@ -202,6 +211,7 @@ void sdl_idle_wait(int ms) {
 }
 
 void sdl_sleep_ms(unsigned ms) {
+  picture_started = true;
   const uint64_t until = steady_now_ms() + ms;
   sdl_pump();
   for (uint64_t now = steady_now_ms(); now < until; now = steady_now_ms()) {
@@ -254,6 +264,7 @@ const Backend backend = {
     .display_available = sdl_display_available,
     .time_of_day = nullptr,
     .message_box = sdl_message_box,
+    .beats = true,
 };
 
 }  // namespace
