@@ -150,3 +150,13 @@ void save_dictionary_index() {
   load_dictionary();
   dict_dirty = 0;
 }
+
+void reset_dictionary_state() {
+  dict_keys.clear();
+  dict_key_ptrs.clear();
+  dict_count = 0;
+  std::memset(dict_key, 0, sizeof dict_key);
+  std::memset(dict_record, 0, sizeof dict_record);
+  dict_pos = 0;
+  dict_dirty = 0;
+}

@@ -26,3 +26,5 @@ void load_dictionary();
 void dict_lookup(char* text);
 void dict_store(const char* text);
 void save_dictionary_index();
+// Puts this piece back as the program finds it at start.
+void reset_dictionary_state();

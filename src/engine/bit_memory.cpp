@@ -1,5 +1,7 @@
 #include "engine/bit_memory.h"
 
+#include <cstring>
+
 #include "engine/learned_files.h"
 #include "input/keyboard.h"
 #include "ui/window_render.h"
@@ -44,4 +46,10 @@ void sleep_mode() {
   // The memory dreams on its own output until a key comes; that key is used up.
   while (!any_key_pressed()) memory_op(0, 1);
   set_button_state(SLOT_SLEEP_BUTTON, 0);
+}
+
+void reset_bit_memory_state() {
+  std::memset(bit_memory, 0, sizeof bit_memory);
+  memory_cursor = 1;
+  last_bit = 0;
 }

@@ -14,3 +14,5 @@ extern int16_t last_bit;            // output of the previous feed
 int16_t memory_op(int16_t bit, int16_t mode);
 int16_t memory_step(int16_t x);
 void sleep_mode();
+// Puts this piece back as the program finds it at start.
+void reset_bit_memory_state();

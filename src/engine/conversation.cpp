@@ -81,3 +81,5 @@ void conversation_loop() {
     trim_right(question);
   }
 }
+
+void reset_conversation_state() { std::memset(char_table, 0, sizeof char_table); }

@@ -8,3 +8,5 @@ extern uint8_t char_table[259];
 
 void conversation_loop();
 void compose_reply(const char* question, char* reply);
+// Puts this piece back as the program finds it at start.
+void reset_conversation_state();

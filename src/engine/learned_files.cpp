@@ -108,3 +108,5 @@ void save_learned() {
   if (dict_dirty == 1) save_dictionary_index();
   set_button_state(SLOT_SAVE_BUTTON, 0);
 }
+
+void reset_learned_files_state() { autosave_ticks = 0; }

@@ -15,3 +15,5 @@ void load_memory_file();  // memory_op(0, MEMORY_LOAD)
 void save_memory_file();  // memory_op(0, MEMORY_SAVE)
 void load_char_table();
 void save_learned();
+// Puts this piece back as the program finds it at start.
+void reset_learned_files_state();

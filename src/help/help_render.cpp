@@ -122,3 +122,5 @@ void redraw_help_text() {
   clear_window(win_table[SLOT_HELP_TEXT]);
   for (int16_t i = 0; i < HELP_LINES; ++i) draw_help_line(i);
 }
+
+void reset_help_render_state() { next_hotspot_slot = SLOT_FIRST_HOTSPOT; }

@@ -4,3 +4,5 @@
 #include "ui/window_table.h"
 
 void screen_stash(char op, WindowRec rect);
+// Puts this piece back as the program finds it at start.
+void reset_screen_stash_state();

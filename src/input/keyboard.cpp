@@ -135,3 +135,10 @@ void beep(int16_t frequency, int16_t ms) {
   delay(ms > 0 ? static_cast<unsigned>(ms) : 0u);
   nosound();
 }
+
+void reset_keyboard_state() {
+  mouse_present = 0;
+  last_clock_update = 0;
+  help_open = 0;
+  farewell_started = false;
+}

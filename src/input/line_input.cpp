@@ -145,3 +145,5 @@ void open_main_help() {
   help_open = 0;
   set_button_state(SLOT_HELP_BUTTON, 0);
 }
+
+void reset_line_input_state() { left_down = right_down = left_was_up = 0; }

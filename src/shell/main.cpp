@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   prepare_run_directory();
-  platform_use_backend(sdl_backend());
+  platform_install_backend(sdl_backend());
   return kestrim_main(argc, argv);
 }

@@ -110,3 +110,9 @@ void press_any_key_prompt() {
   system_message("Press any key to continue.");
   speak("press any key  to continue.");
 }
+
+void reset_shell_state() {
+  std::memset(prog_name, 0, sizeof prog_name);
+  sound_switch = 0;
+  max_x = max_y = 0;
+}

@@ -16,3 +16,5 @@ void set_border_color(uint8_t colour);
 [[noreturn]] void goodbye();
 [[noreturn]] void error_exit(int16_t code);
 void press_any_key_prompt();
+// Puts this piece back as the program finds it at start.
+void reset_shell_state();

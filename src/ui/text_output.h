@@ -8,3 +8,5 @@ extern int16_t log_y, log_last_y;
 
 void print_in_window(const char* text, WindowRec rec, int16_t mode, int16_t y, int16_t x);
 void system_message(const char* text);
+// Puts this piece back as the program finds it at start.
+void reset_text_output_state();

@@ -65,3 +65,8 @@ void init_window_table() {
   win_table[0].height = static_cast<int16_t>(max_y - 9);
   log_window = win_table[11];
 }
+
+void reset_window_table_state() {
+  std::memset(win_table, 0, sizeof win_table);
+  std::memset(&log_window, 0, sizeof log_window);
+}

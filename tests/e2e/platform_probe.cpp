@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  platform_use_backend(sdl_backend());
+  platform_install_backend(sdl_backend());
   platform_install_signal_handlers();
   const int display = video_display_combination();
   say("display 0x%02X\n", display);

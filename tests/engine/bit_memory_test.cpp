@@ -16,6 +16,7 @@ namespace {
 bool cell(int32_t n) { return bit_memory[n >> 4] & (0x8000u >> (n & 15)); }
 
 TEST(BitMemory, EighteenOnesFromTheRootThenTheWalkRestarts) {
+  headless::install();
   for (int i = 0; i < 18; ++i) EXPECT_EQ(memory_op(1, 1), 0) << "feed " << i;
   EXPECT_EQ(memory_cursor, 524287);
   for (int32_t n = 1; n < MEMORY_CELLS; n = 2 * n + 1) EXPECT_TRUE(cell(n)) << n;
@@ -29,6 +30,7 @@ TEST(BitMemory, EighteenOnesFromTheRootThenTheWalkRestarts) {
 }
 
 TEST(BitMemory, FeedGivesOneBitWhateverTheModeAndBitValue) {
+  headless::install();
   const int16_t modes[] = {0, 1, 2, 100, 32767};
   const int16_t bits[] = {0, 1, 5, -1};
   for (int round = 0; round < 50; ++round)
@@ -55,7 +57,7 @@ TEST(BitMemory, LoadAndSaveLeaveTheWalkAlone) {
 
 TEST(BitMemory, CellZeroIsNeverTouched) {
   for (uint16_t word0 : {uint16_t{0x8000}, uint16_t{0x0000}}) {
-    std::memset(bit_memory, 0, sizeof bit_memory);
+    headless::install();
     bit_memory[0] = word0;
     uint32_t noise = 12345;
     for (int i = 0; i < 200000; ++i) {

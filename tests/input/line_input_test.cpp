@@ -223,6 +223,7 @@ void counting_idle_wait(int ms) {
 }
 
 TEST_F(LineInputTest, WaitingForAKeyRestsTheProcessAndTheClockRuns) {
+  idle_waits = 0;
   counting_backend = platform_backend();
   headless_idle_wait = counting_backend.idle_wait;
   counting_backend.idle_wait = counting_idle_wait;

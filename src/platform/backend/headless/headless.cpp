@@ -184,18 +184,10 @@ void push(Item item) { machine.script.push_back(item); }
 }  // namespace
 
 void install() {
-  platform_use_backend(&backend);
-  if (graphics_open()) closegraph();
+  platform_install_backend(&backend);
   machine = Machine{};
-  framebuffer_reset();
   machine.shown_revision = framebuffer().revision;
-  console_reset();
   mouse_set_available(true);
-  mouse_driver_power_on();
-  dos_srand(1);
-  dos_files_fail_writes(false);
-  platform_clear_quit();
-  platform_use_backend(&backend);
 }
 
 void keys(const std::string& text) {
