@@ -1,7 +1,7 @@
 # make run   installs what is missing, builds, starts KESTRIM in run/
 # make test  installs what is missing, builds, runs every test; then the
 #            same tests built with the address and undefined-behaviour
-#            sanitizers, then every fuzz target for a bounded time
+#            sanitizers (all but those that measure time), then every fuzz target for a bounded time
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -50,7 +50,7 @@ test-main: build
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS)
+	@cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS) -LE perf
 
 # The fuzz targets need clang; the ordinary tests are not built here.
 test-fuzz: deps

@@ -7,11 +7,13 @@ target_include_directories(kestrim_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tes
 target_link_libraries(kestrim_test_support PUBLIC kestrim_headless GTest::gtest)
 target_compile_definitions(kestrim_test_support PRIVATE
   KESTRIM_BUILD_DATA_DIR="${KESTRIM_DATA_DIR}"
-  KESTRIM_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden")
+  KESTRIM_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden"
+  KESTRIM_GOLDEN_ACTUAL_DIR="${CMAKE_BINARY_DIR}/golden-actual")
 target_compile_options(kestrim_test_support PRIVATE ${KESTRIM_WARNINGS})
 
-# One test program per subsystem; every test runs in a process of its own,
-# so the program's global tables start as the program starts.
+# One test program per subsystem. Installing the headless machine puts the
+# whole program back in its starting state, so a test program passes run
+# whole in one process as well as one test a process under ctest.
 foreach(suite common platform shell engine input ui dict help scenario faults soak)
   file(GLOB suite_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${suite}/*.cpp)
   if(suite_sources)

@@ -30,6 +30,16 @@ TEST(BitMemory, EighteenOnesFromTheRootThenTheWalkRestarts) {
   EXPECT_EQ(memory_cursor, 25);
 }
 
+TEST(BitMemory, EighteenZerosEndOnTheFirstCellPastTheTreeAndTheNextStepIsAtTheRoot) {
+  headless::install();
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(memory_op(0, 1), 0) << "feed " << i;
+  EXPECT_EQ(memory_cursor, MEMORY_CELLS);
+  bit_memory[0] |= 0x4000;  // cell 1, the root
+  EXPECT_EQ(memory_op(0, 1), 1) << "the root gives out its bit";
+  EXPECT_EQ(memory_cursor, 2) << "the input 0 goes left";
+  EXPECT_EQ(last_bit, 1);
+}
+
 TEST(BitMemory, FeedGivesOneBitWhateverTheModeAndBitValue) {
   headless::install();
   const int16_t modes[] = {0, 1, 2, 100, 32767};

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,11 +35,14 @@ void learn_version(uint32_t v) {
   std::memset(char_table, static_cast<int>(v & 0xFF), sizeof char_table);
 }
 
-[[noreturn]] void save_forever(uint32_t first) {
+// Saves versions first, first + 1, ... until killed; tells on under_way when
+// the first of them is whole on disk.
+[[noreturn]] void save_forever(uint32_t first, int under_way) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   for (uint32_t v = first;; ++v) {
     learn_version(v);
     save_learned();
+    if (v == first && write(under_way, "s", 1) != 1) _exit(3);
   }
 }
 
@@ -70,21 +72,30 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
   learn_version(0);
   save_learned();
 
-  std::random_device device;
-  const unsigned seed = device();
-  std::mt19937 random(seed);
-  SCOPED_TRACE("random seed " + std::to_string(seed));
+  // The moments are random but the same in every run, so a failure can be
+  // met again.
+  std::mt19937 random(20261224);
   std::uniform_int_distribution<int> pause_us(0, 15000);
 
-  std::set<long> versions_seen;
   for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+    // Versions of 16 bits: every child starts above all that came before.
+    const uint32_t first = static_cast<uint32_t>(kill_number + 1) * 500;
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) save_forever(static_cast<uint32_t>(kill_number + 1) * 1000);
+    if (child == 0) save_forever(first, pipe_ends[1]);
+    close(pipe_ends[1]);
+    // The kill falls while saves go on, however slow the disk: after the
+    // child's first save is whole.
+    char under_way = 0;
+    const bool saving = read(pipe_ends[0], &under_way, 1) == 1;
+    close(pipe_ends[0]);
     usleep(static_cast<useconds_t>(pause_us(random)));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(saving) << "the saving child ended before its first save";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     std::string why;
@@ -92,7 +103,7 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
     ASSERT_GE(memory, 0) << why << " after kill " << kill_number;
     ASSERT_GE(whole_table_version(dir.read("KESTRIM.ch"), &why), 0)
         << why << " after kill " << kill_number;
-    versions_seen.insert(memory);
+    ASSERT_GE(memory, static_cast<long>(first)) << "an older version than the child saved whole";
 
     // The program's own reader, as at the next start, finds that version
     // under the real name, whatever temporary files the kill left beside it.
@@ -102,8 +113,6 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
     memory_op(0, MEMORY_LOAD);
     for (uint16_t word : bit_memory) ASSERT_EQ(word, static_cast<uint16_t>(memory));
   }
-  // The kills fell while saves went on, not before the first one began.
-  EXPECT_GT(versions_seen.size(), size_t(kKills / 2));
 
   int strays = 0;
   for (const std::string& name : names_in(dir.path)) {
@@ -113,8 +122,7 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
     EXPECT_EQ(name[0], '.') << name;
     ++strays;
   }
-  std::printf("%d kills, %zu versions found whole, %d interrupted saves left a temporary file\n",
-              kKills, versions_seen.size(), strays);
+  std::printf("%d kills, %d interrupted saves left a temporary file\n", kKills, strays);
 }
 
 }  // namespace
