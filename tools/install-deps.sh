@@ -8,7 +8,7 @@ packages=(
   hershey-fonts-data console-setup-linux zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick espeak-ng sox
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format python3
 )
 missing=()
 for p in "${packages[@]}"; do

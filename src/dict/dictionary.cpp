@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "common/settings.h"
 #include "common/strings.h"
-#include "engine/learned_files.h"
+#include "engine/conversation.h"
 #include "platform/dos_files.h"
-#include "shell/shell.h"
 
 std::vector<char> dict_keys;
 std::vector<char*> dict_key_ptrs;

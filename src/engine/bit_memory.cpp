@@ -1,10 +1,11 @@
 #include "engine/bit_memory.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/learned_files.h"
-#include "input/keyboard.h"
-#include "ui/window_render.h"
+#include "platform/dos_files.h"
 
 uint16_t bit_memory[16384]{};
 int32_t memory_cursor = 1;
@@ -26,6 +27,14 @@ inline int16_t walk_step(int16_t x) {
   return out;
 }
 
+constexpr size_t HEADER_SIZE = LEARNED_HEADER_SIZE;
+constexpr size_t MEMORY_BYTES = sizeof bit_memory;  // 32768
+
+void memory_file_name(char* name, size_t size) {
+  // Only the memory of number 0 is ever kept.
+  learned_file_name(name, size, "m0");
+}
+
 }  // namespace
 
 int16_t memory_step(int16_t x) { return walk_step(x); }
@@ -41,11 +50,36 @@ int16_t memory_op(int16_t bit, int16_t mode) {
   return -1;
 }
 
-void sleep_mode() {
-  set_button_state(SLOT_SLEEP_BUTTON, 1);
-  // The memory dreams on its own output until a key comes; that key is used up.
-  while (!any_key_pressed()) memory_op(0, 1);
-  set_button_state(SLOT_SLEEP_BUTTON, 0);
+void load_memory_file() {
+  char name[16];
+  memory_file_name(name, sizeof name);
+  FILE* f = dos_fopen(name, "rb");
+  if (!f) {
+    report_missing(name);
+    return;
+  }
+  uint8_t header[HEADER_SIZE];
+  if (std::fread(header, 1, HEADER_SIZE, f) == HEADER_SIZE) {
+    std::vector<uint8_t> bytes(MEMORY_BYTES);
+    const size_t got = std::fread(bytes.data(), 1, MEMORY_BYTES, f);
+    // A shorter file fills only the words it holds whole.
+    for (size_t i = 0; 2 * i + 1 < got; ++i)
+      bit_memory[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
+  std::fclose(f);
+}
+
+void save_memory_file() {
+  char name[16];
+  memory_file_name(name, sizeof name);
+  std::vector<uint8_t> file(HEADER_SIZE + MEMORY_BYTES);
+  // The header is the first seven letters of the file's own name.
+  std::memcpy(file.data(), name, HEADER_SIZE);
+  for (size_t i = 0; i < 16384; ++i) {
+    file[HEADER_SIZE + 2 * i] = static_cast<uint8_t>(bit_memory[i] & 0xFF);
+    file[HEADER_SIZE + 2 * i + 1] = static_cast<uint8_t>(bit_memory[i] >> 8);
+  }
+  if (!dos_replace_file(name, file.data(), file.size())) report_missing(name);
 }
 
 void reset_bit_memory_state() {

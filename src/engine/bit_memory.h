@@ -13,6 +13,8 @@ extern int16_t last_bit;            // output of the previous feed
 
 int16_t memory_op(int16_t bit, int16_t mode);
 int16_t memory_step(int16_t x);
-void sleep_mode();
+// KESTRIM.m0: the 16384 words little-endian behind the learned-file header.
+void load_memory_file();  // memory_op(0, MEMORY_LOAD)
+void save_memory_file();  // memory_op(0, MEMORY_SAVE)
 // Puts this piece back as the program finds it at start.
 void reset_bit_memory_state();

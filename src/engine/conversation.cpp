@@ -3,31 +3,12 @@
 #include <cstring>
 
 #include "common/strings.h"
-#include "dict/dialogs.h"
 #include "engine/bit_memory.h"
-#include "engine/speech.h"
-#include "platform/bgi.h"
-#include "shell/welcome.h"
-#include "ui/text_output.h"
-#include "ui/window_table.h"
+#include "engine/learned_files.h"
 
 namespace {
 
-constexpr int QUESTION_SIZE = 81;  // 80 characters and a NUL
-constexpr int REPLY_SIZE = 80;     // 79 characters and a NUL
-constexpr int16_t REPLY_MODE = 1;
 constexpr int FEEDS_PER_CHARACTER = 258;
-
-// The activity colour: black while the program waits, red while it answers.
-void activity_colour(int red) { setrgbpalette(5, red, 0, 0); }
-
-bool says_bye(const char* padded) {
-  char upper[QUESTION_SIZE];
-  upper_copy(upper, padded);
-  trim_left(upper);
-  trim_right(upper);
-  return std::strncmp(upper, "BYE", 3) == 0;
-}
 
 }  // namespace
 
@@ -49,37 +30,10 @@ void compose_reply(const char* question, char* reply) {
   reply[j] = '\0';
 }
 
-void conversation_loop() {
-  static char question[QUESTION_SIZE];
-  static char reply[REPLY_SIZE];
-  welcome();
-  question[0] = '\0';
-  for (;;) {
-    activity_colour(0);
-    question_input(question);
-    trim_right(question);
-    int n = static_cast<int>(std::strlen(question));
-    // Doubled by the padding below, the question must still fit its buffer.
-    if (n > QUESTION_LIMIT) {
-      question[QUESTION_LIMIT] = '\0';
-      n = QUESTION_LIMIT;
-    }
-    activity_colour(63);
-    std::memset(question + n, ' ', n);
-    question[2 * n] = '\0';
-    if (says_bye(question)) return;
-    if (n == 0) continue;
-
-    compose_reply(question, reply);
-    trim_right(reply);
-    trim_left(reply);
-    std::strcat(reply, ".");
-    print_in_window(reply, win_table[SLOT_CONVERSATION], REPLY_MODE, 0, 5);
-    // A reply that is only the full stop is never spoken.
-    if (win_table[SLOT_SPEAKER_BUTTON].state == 1 && reply[0] != '.') spell_out(reply);
-    reply[0] = '\0';
-    trim_right(question);
-  }
+void load_char_table() {
+  char name[16];
+  learned_file_name(name, sizeof name, "ch");
+  read_headed_file(name, char_table, sizeof char_table);
 }
 
 void reset_conversation_state() { std::memset(char_table, 0, sizeof char_table); }

@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "common/strings.h"
-#include "help/help_render.h"
-#include "input/keyboard.h"
+#include "help/hotspots.h"
 #include "platform/dos_files.h"
+#include "platform/speaker.h"
 
 char help_lines[HELP_LINES][101]{};
 int16_t help_topic_count{};

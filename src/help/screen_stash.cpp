@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
 #include "ui/draw.h"
+#include "ui/mouse.h"
 
 namespace {
 

@@ -1,22 +1,17 @@
-// Keyboard, mouse, clock box and beep: the program's whole contact with the
-// input devices, the time of day and the speaker. Nothing here waits for the
-// user.
+// Keyboard and clock box: the program's contact with the keys and the time
+// of day. Nothing here waits for the user.
 #include "input/keyboard.h"
 
 #include <cstdio>
 
 #include "common/strings.h"
-#include "engine/learned_files.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
-#include "platform/mouse_driver.h"
 #include "platform/platform.h"
-#include "platform/speaker.h"
-#include "shell/shell.h"
 
-int16_t mouse_present{};
 int32_t last_clock_update{};
 int16_t help_open{};
+int16_t autosave_ticks = 0;
 
 namespace {
 
@@ -33,7 +28,7 @@ bool farewell_started = false;
 void end_on_quit_request() {
   if (farewell_started || !platform_quit_requested()) return;
   farewell_started = true;
-  goodbye();
+  if (on_quit_request) on_quit_request();
 }
 
 }  // namespace
@@ -63,39 +58,6 @@ int16_t any_key_pressed() {
   return key != 0 ? -1 : 0;
 }
 
-void mouse_reset() {
-  int buttons = 0;
-  if (mouse_driver_reset(&buttons) != 0) mouse_present = -1;
-}
-
-void mouse_show() {
-  if (mouse_present) mouse_driver_show();
-}
-
-void mouse_hide() {
-  if (mouse_present) mouse_driver_hide();
-}
-
-void mouse_set_range(int16_t top, int16_t left, int16_t bottom, int16_t right) {
-  if (!mouse_present) return;
-  // Bottom and right are exclusive; the driver takes the last allowed pixel.
-  mouse_driver_hrange(left, right - 1);
-  mouse_driver_vrange(top, bottom - 1);
-}
-
-void mouse_read(int16_t* y, int16_t* x, int16_t* left, int16_t* right) {
-  if (!mouse_present) return;
-  int buttons = 0, px = 0, py = 0;
-  mouse_driver_read(&buttons, &px, &py);
-  // Positions count from 1 in the program.
-  *x = static_cast<int16_t>(px + 1);
-  *y = static_cast<int16_t>(py + 1);
-  *left = (buttons & 1) ? -1 : 0;
-  *right = (buttons & 2) ? -1 : 0;
-  // Undoes a hide that a drawing operation left behind.
-  mouse_show();
-}
-
 void update_clock() {
   // Wrapping difference: a clock that went backwards counts as no time passed.
   int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(clock_ticks()) -
@@ -123,22 +85,15 @@ void update_clock() {
 
   int16_t old = autosave_ticks;
   autosave_ticks = static_cast<int16_t>(autosave_ticks + 1);
-  if (old == AUTOSAVE_AT) save_learned();
+  if (old == AUTOSAVE_AT && on_autosave) on_autosave();
 
   // Time spent drawing and saving does not count towards the next interval.
   last_clock_update = clock_ticks();
 }
 
-void beep(int16_t frequency, int16_t ms) {
-  sound(frequency > 0 ? static_cast<unsigned>(frequency) : 0u);
-  // A negative duration would become a wait of weeks.
-  delay(ms > 0 ? static_cast<unsigned>(ms) : 0u);
-  nosound();
-}
-
 void reset_keyboard_state() {
-  mouse_present = 0;
   last_clock_update = 0;
   help_open = 0;
+  autosave_ticks = 0;
   farewell_started = false;
 }

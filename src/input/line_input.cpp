@@ -1,4 +1,4 @@
-// The line editor of the main screen and the command keys served while it
+// The line editor of the main screen. The command keys are served while it
 // waits: help, save, speaker, sleep and exit work in the middle of any input.
 #include "input/line_input.h"
 
@@ -6,15 +6,11 @@
 
 #include "common/key_codes.h"
 #include "common/strings.h"
-#include "engine/bit_memory.h"
-#include "engine/learned_files.h"
-#include "help/help_dialog.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
-#include "shell/welcome.h"
 #include "ui/draw.h"
+#include "ui/mouse.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"
 
@@ -46,22 +42,6 @@ bool accepted_in_line(uint8_t c) {
 }
 
 bool hands_to_caller(uint16_t key) { return key == KEY_F2 || key == KEY_F6; }
-
-void run_command_key(uint16_t key) {
-  switch (key) {
-    case KEY_F1: open_main_help(); break;
-    case KEY_F3: save_learned(); break;
-    case KEY_F4:
-      // Speech can only be switched on when the program was started with -S.
-      if (sound_switch) {
-        set_button_state(SLOT_SPEAKER_BUTTON, win_table[SLOT_SPEAKER_BUTTON].state ? 0 : 1);
-      }
-      break;
-    case KEY_F5: sleep_mode(); break;
-    case KEY_F7: goodbye();
-    default: break;
-  }
-}
 
 bool pointer_inside(const WindowRec& rec, int16_t px, int16_t py) {
   return rec.x < px && px < rec.x + rec.width && rec.y < py && py < rec.y + rec.height;
@@ -98,7 +78,7 @@ uint8_t wait_key(uint16_t* key) {
   for (;;) {
     uint8_t c = poll_key(key);
     if (c == 0 && *key == 0) c = mouse_hit_test(key);
-    run_command_key(*key);
+    if (on_command_key) on_command_key(*key);
     if (c != 0) return c;
     if (hands_to_caller(*key)) return 0;
     // Nothing came from the keyboard or the mouse: let the process rest a
@@ -122,8 +102,8 @@ uint8_t mouse_hit_test(uint16_t* key) {
     if (left_down) {
       // Buttons react to the press only, not to a button held or slid onto.
       if (left_was_up == 1 && rec.kind == KIND_BUTTON) *key = rec.key_code;
-      if (slot == SLOT_TITLE_BAR) welcome();
-      if (slot == SLOT_FAREWELL_BOX) goodbye();
+      if (slot == SLOT_TITLE_BAR && on_title_bar) on_title_bar();
+      if (slot == SLOT_FAREWELL_BOX && on_farewell_box) on_farewell_box();
     }
     if (right_down) {
       if (slot == SLOT_CONVERSATION) {
@@ -135,15 +115,6 @@ uint8_t mouse_hit_test(uint16_t* key) {
     }
   }
   return 0;
-}
-
-void open_main_help() {
-  set_button_state(SLOT_HELP_BUTTON, 1);
-  help_open = -1;
-  char path[20] = "C";
-  help_dialog(path);
-  help_open = 0;
-  set_button_state(SLOT_HELP_BUTTON, 0);
 }
 
 void reset_line_input_state() { left_down = right_down = left_was_up = 0; }

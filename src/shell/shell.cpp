@@ -2,25 +2,23 @@
 
 #include <cstring>
 
+#include "commands/commands.h"
+#include "common/settings.h"
 #include "dict/dictionary.h"
 #include "engine/bit_memory.h"
-#include "engine/conversation.h"
-#include "engine/learned_files.h"
 #include "engine/speech.h"
-#include "help/help_dialog.h"
 #include "help/help_file.h"
+#include "input/help_dialog.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/video_bios.h"
+#include "shell/conversation_loop.h"
 #include "ui/main_screen.h"
+#include "ui/mouse.h"
 #include "ui/text_output.h"
 #include "ui/window_table.h"
-
-char prog_name[8]{};
-int16_t sound_switch = 0;
-int16_t max_x = 0, max_y = 0;
 
 int kestrim_main(int argc, char** argv) {
   // The close button, Ctrl+C and a kill all end the program through goodbye.
@@ -77,15 +75,6 @@ void start_up() {
   mouse_set_range(1, 1, static_cast<int16_t>(max_y - 5), static_cast<int16_t>(max_x - 5));
 }
 
-void goodbye() {
-  speak("Good! bye  my friend.        Saving system data.");
-  save_learned();
-  closegraph();
-  dos_printf("End %s  program\n", prog_name);
-  speak("Chaa!o.");
-  platform_exit(1);
-}
-
 void error_exit(int16_t code) {
   // Code 4 comes with graphics open; the message must be read on the text screen.
   if (code == 4 || graphics_open()) closegraph();
@@ -103,16 +92,4 @@ void error_exit(int16_t code) {
     default: break;
   }
   platform_exit(code);
-}
-
-void press_any_key_prompt() {
-  autosave_ticks = 0;
-  system_message("Press any key to continue.");
-  speak("press any key  to continue.");
-}
-
-void reset_shell_state() {
-  std::memset(prog_name, 0, sizeof prog_name);
-  sound_switch = 0;
-  max_x = max_y = 0;
 }

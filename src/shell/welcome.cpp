@@ -8,7 +8,6 @@
 #include "platform/bgi.h"
 #include "platform/dos_clock.h"
 #include "platform/random.h"
-#include "shell/shell.h"
 #include "ui/text_output.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"
@@ -97,6 +96,12 @@ void welcome() {
   introduce("My name is KESTRIM", "My name is  kestrim");
   introduce("I want to talk with You", "i want to  talk with  you");
   introduce("Input Your questions", "input  your  questions");
+}
+
+void press_any_key_prompt() {
+  autosave_ticks = 0;
+  system_message("Press any key to continue.");
+  speak("press any key  to continue.");
 }
 
 void sparkle(int16_t x, int16_t y, int16_t colour, int16_t guard, int16_t ms) {

@@ -3,4 +3,6 @@
 #include <cstdint>
 
 void welcome();
+// "Press any key to continue." in the system window, and spoken.
+void press_any_key_prompt();
 void sparkle(int16_t x, int16_t y, int16_t colour, int16_t guard, int16_t ms);

@@ -1,7 +1,7 @@
 #include "ui/draw.h"
 
+#include "common/settings.h"
 #include "platform/bgi.h"
-#include "shell/shell.h"
 
 int16_t line_height{};
 

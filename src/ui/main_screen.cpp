@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "input/keyboard.h"
+#include "common/settings.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
-#include "shell/shell.h"
 #include "ui/draw.h"
+#include "ui/mouse.h"
 #include "ui/text_output.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"
@@ -53,7 +53,10 @@ void load_chip_picture() {
   full_screen_viewport();
   const unsigned n = imagesize(CHIP_LEFT, CHIP_TOP, CHIP_RIGHT, CHIP_BOTTOM);
   FILE* f = dos_fopen("chip.map", "rb");
-  if (f == nullptr) error_exit(4);
+  if (f == nullptr) {
+    if (on_chip_picture_missing) on_chip_picture_missing();
+    return;
+  }
   // A short file, a foreign header or no buffer leaves the picture area as it
   // is: nothing is put from bytes that were never read.
   uint8_t* buffer = n >= 4 ? static_cast<uint8_t*>(std::malloc(n)) : nullptr;
@@ -101,7 +104,7 @@ void draw_main_screen() {
 
   for (int16_t slot : {3, 4, 5, 8, 10, 12}) draw_button(win_table[slot], 0);
 
-  update_clock();
+  if (on_main_screen_drawn) on_main_screen_drawn();
 
   if (sound_switch != 0) set_button_state(10, 1);
 }

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "ui/draw.h"
+#include "ui/mouse.h"
 #include "ui/window_render.h"
 
 int16_t log_y{}, log_last_y{};

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "input/keyboard.h"
+#include "common/settings.h"
 #include "platform/bgi.h"
 #include "platform/dos_clock.h"
-#include "shell/shell.h"
 #include "ui/draw.h"
+#include "ui/mouse.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/shell.h"
+#include "common/settings.h"
 
 WindowRec win_table[32]{};
 WindowRec log_window{};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_registry.h"
+#include "commands/commands.h"
 #include "engine/bit_memory.h"
 #include "engine/conversation.h"
 #include "engine/learned_files.h"

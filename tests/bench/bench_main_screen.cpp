@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_registry.h"
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"

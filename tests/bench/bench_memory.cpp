@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench_registry.h"
+#include "commands/commands.h"
 
 extern char** environ;
 

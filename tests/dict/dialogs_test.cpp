@@ -1,6 +1,6 @@
 // The LOOK dialog, the translation editor and WORD on the headless machine:
 // scripted keys in; the screen, the dictionary files and the buffers out.
-#include "dict/dialogs.h"
+#include "input/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "dict/dictionary.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
+#include "shell/conversation_loop.h"
 #include "shell/shell.h"
 #include "support/test_env.h"
 #include "ui/main_screen.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
+#include "common/settings.h"
 #include "engine/learned_files.h"
 #include "platform/dos_files.h"
 #include "shell/shell.h"

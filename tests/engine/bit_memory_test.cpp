@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "commands/commands.h"
 #include "common/key_codes.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"

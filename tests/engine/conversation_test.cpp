@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
 #include "common/key_codes.h"
 #include "engine/bit_memory.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/framebuffer.h"
+#include "shell/conversation_loop.h"
+#include "shell/shell.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 

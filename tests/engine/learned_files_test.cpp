@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
+#include "common/settings.h"
 #include "dict/dictionary.h"
 #include "engine/bit_memory.h"
 #include "engine/conversation.h"
+#include "input/keyboard.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
 #include "shell/shell.h"

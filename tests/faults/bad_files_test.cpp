@@ -13,6 +13,7 @@
 #include "common/key_codes.h"
 #include "faults/faults_support.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/speaker.h"
 #include "support/test_env.h"
 
 namespace {

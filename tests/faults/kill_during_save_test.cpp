@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
+#include "common/settings.h"
 #include "dict/dictionary.h"
 #include "engine/bit_memory.h"
 #include "engine/conversation.h"

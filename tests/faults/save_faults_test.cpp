@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
 #include "faults/faults_support.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "help/screen_stash.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"

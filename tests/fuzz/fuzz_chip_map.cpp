@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/settings.h"
 #include "fuzz_scratch.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"

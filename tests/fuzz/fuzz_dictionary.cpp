@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/settings.h"
 #include "dict/dictionary.h"
 #include "fuzz_scratch.h"
 #include "platform/backend/headless/headless.h"

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "commands/commands.h"
+#include "common/settings.h"
 #include "dict/dictionary.h"
 #include "engine/bit_memory.h"
 #include "engine/conversation.h"

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/settings.h"
 #include "fuzz_scratch.h"
 #include "help/screen_stash.h"
 #include "platform/backend/headless/headless.h"

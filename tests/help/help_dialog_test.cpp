@@ -1,7 +1,7 @@
 // The help dialog on the headless machine: keys and the mouse move between a
 // page's references, follow them, go back, switch to the general page and
 // leave, with the screen under the panel put back.
-#include "help/help_dialog.h"
+#include "input/help_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "help/help_file.h"
 #include "help_fixture.h"
 #include "input/keyboard.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "help/help_render.h"
+#include "help/hotspots.h"
 #include "help_fixture.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"

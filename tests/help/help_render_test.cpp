@@ -10,6 +10,7 @@
 #include <string>
 
 #include "help/help_file.h"
+#include "help/hotspots.h"
 #include "help_fixture.h"
 #include "platform/bgi.h"
 #include "ui/draw.h"

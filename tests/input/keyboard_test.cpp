@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "engine/learned_files.h"
 #include "main_screen_fixture.h"
 #include "platform/bgi.h"
@@ -12,6 +13,8 @@
 #include "platform/fonts.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
+#include "platform/speaker.h"
+#include "ui/mouse.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "engine/learned_files.h"
 #include "input/keyboard.h"
 #include "main_screen_fixture.h"

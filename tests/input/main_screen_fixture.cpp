@@ -1,9 +1,11 @@
 #include "main_screen_fixture.h"
 
-#include "help/help_dialog.h"
+#include "common/settings.h"
+#include "input/help_dialog.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "shell/shell.h"
+#include "ui/mouse.h"
 #include "ui/window_table.h"
 
 void MainScreenTest::SetUp() {

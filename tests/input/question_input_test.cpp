@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "common/key_codes.h"
-#include "dict/dialogs.h"
 #include "engine/conversation.h"
+#include "input/dialogs.h"
 #include "main_screen_fixture.h"
+#include "shell/conversation_loop.h"
 #include "ui/window_table.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
-#include "shell/shell.h"
+#include "common/settings.h"
 #include "ui/window_table.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The mouse driver: what functions 0 to 8 report and keep.
 #include <gtest/gtest.h>
 
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"

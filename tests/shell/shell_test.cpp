@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
+#include "common/settings.h"
 #include "engine/learned_files.h"
+#include "input/keyboard.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
+#include "shell/welcome.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 

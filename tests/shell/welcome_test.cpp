@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/console.h"

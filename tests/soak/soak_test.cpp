@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
 #include "common/key_codes.h"
 #include "engine/learned_files.h"
 #include "heap_count.h"
+#include "input/keyboard.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
 #include "platform/platform.h"

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"

@@ -10,6 +10,7 @@
 #include "platform/mouse_driver.h"
 #include "support/test_env.h"
 #include "ui/draw.h"
+#include "ui/mouse.h"
 #include "ui/ui_screen.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"

@@ -1,5 +1,6 @@
 #include "ui/ui_screen.h"
 
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "shell/shell.h"

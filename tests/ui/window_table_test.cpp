@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "shell/shell.h"
 

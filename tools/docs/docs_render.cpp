@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/key_codes.h"
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "shell/shell.h"

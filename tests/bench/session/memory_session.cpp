@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "commands/commands.h"
 #include "common/key_codes.h"
 #include "platform/backend/headless/headless.h"
 #include "shell/shell.h"

@@ -1,12 +1,10 @@
-// The question input with WORD and LOOK, the look-up dialog and the
-// translation editor.
+// The look-up dialog and the translation editor.
 #pragma once
 #include <cstdint>
 
 // The word last typed in the look-word box, kept after the dialog for WORD.
 extern char look_word[8];
 
-uint8_t question_input(char* question);
 // LOOK: a word typed in the look-word box is looked up, its translation
 // edited in the help-line box and stored.
 void look_dialog();

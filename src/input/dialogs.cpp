@@ -1,4 +1,4 @@
-#include "dict/dialogs.h"
+#include "input/dialogs.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The modal help viewer: a panel over the main screen in which the pages of
 // help.hlp are read and their references followed by name. The n-th reference
 // of a page leads to the page whose path is this one's followed by "A" + n.
-#include "help/help_dialog.h"
+#include "input/help_dialog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,8 @@
 #include "help/screen_stash.h"
 #include "input/keyboard.h"
 #include "platform/platform.h"
+#include "platform/speaker.h"
+#include "ui/mouse.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"
 

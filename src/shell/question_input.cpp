@@ -2,31 +2,20 @@
 // window, with WORD inserting the look word and LOOK opening the dictionary.
 #include <cstring>
 
+#include "commands/commands.h"
 #include "common/key_codes.h"
 #include "common/strings.h"
-#include "dict/dialogs.h"
 #include "engine/conversation.h"
+#include "input/dialogs.h"
 #include "input/line_input.h"
-#include "ui/window_render.h"
+#include "shell/conversation_loop.h"
+#include "ui/window_table.h"
 
 namespace {
 
 // Keeps the question within what the reply generator can take.
 void cut_question(char* question) {
   if (std::strlen(question) > QUESTION_LIMIT) question[QUESTION_LIMIT] = '\0';
-}
-
-void insert_look_word(char* question) {
-  set_button_state(SLOT_WORD_BUTTON, 1);
-  trim_right(question);
-  size_t length = std::strlen(question);
-  // The look word goes in only as far as the question's limit allows.
-  if (length < QUESTION_LIMIT) question[length++] = ' ';
-  for (size_t i = 0; i < sizeof look_word && look_word[i] != '\0' && length < QUESTION_LIMIT; ++i) {
-    question[length++] = look_word[i];
-  }
-  question[length] = '\0';
-  set_button_state(SLOT_WORD_BUTTON, 0);
 }
 
 }  // namespace

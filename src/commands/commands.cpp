@@ -1,0 +1,87 @@
+#include "commands/commands.h"
+
+#include <cstring>
+
+#include "common/key_codes.h"
+#include "common/settings.h"
+#include "common/strings.h"
+#include "dict/dictionary.h"
+#include "engine/bit_memory.h"
+#include "engine/conversation.h"
+#include "engine/learned_files.h"
+#include "engine/speech.h"
+#include "input/dialogs.h"
+#include "input/help_dialog.h"
+#include "input/keyboard.h"
+#include "platform/bgi.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "ui/window_render.h"
+#include "ui/window_table.h"
+
+void run_command_key(uint16_t key) {
+  switch (key) {
+    case KEY_F1: open_main_help(); break;
+    case KEY_F3: save_learned(); break;
+    case KEY_F4: toggle_speaker(); break;
+    case KEY_F5: sleep_mode(); break;
+    case KEY_F7: goodbye();
+    default: break;
+  }
+}
+
+void open_main_help() {
+  set_button_state(SLOT_HELP_BUTTON, 1);
+  help_open = -1;
+  char path[20] = "C";
+  help_dialog(path);
+  help_open = 0;
+  set_button_state(SLOT_HELP_BUTTON, 0);
+}
+
+void insert_look_word(char* question) {
+  set_button_state(SLOT_WORD_BUTTON, 1);
+  trim_right(question);
+  size_t length = std::strlen(question);
+  // The look word goes in only as far as the question's limit allows.
+  if (length < QUESTION_LIMIT) question[length++] = ' ';
+  for (size_t i = 0; i < sizeof look_word && look_word[i] != '\0' && length < QUESTION_LIMIT; ++i) {
+    question[length++] = look_word[i];
+  }
+  question[length] = '\0';
+  set_button_state(SLOT_WORD_BUTTON, 0);
+}
+
+void save_learned() {
+  autosave_ticks = 0;
+  set_button_state(SLOT_SAVE_BUTTON, 1);
+  memory_op(0, MEMORY_SAVE);
+  char name[16];
+  learned_file_name(name, sizeof name, "ch");
+  write_headed_file(name, char_table, sizeof char_table);
+  if (dict_dirty == 1) save_dictionary_index();
+  set_button_state(SLOT_SAVE_BUTTON, 0);
+}
+
+void toggle_speaker() {
+  // Speech can only be switched on when the program was started with -S.
+  if (sound_switch) {
+    set_button_state(SLOT_SPEAKER_BUTTON, win_table[SLOT_SPEAKER_BUTTON].state ? 0 : 1);
+  }
+}
+
+void sleep_mode() {
+  set_button_state(SLOT_SLEEP_BUTTON, 1);
+  // The memory dreams on its own output until a key comes; that key is used up.
+  while (!any_key_pressed()) memory_op(0, 1);
+  set_button_state(SLOT_SLEEP_BUTTON, 0);
+}
+
+void goodbye() {
+  speak("Good! bye  my friend.        Saving system data.");
+  save_learned();
+  closegraph();
+  dos_printf("End %s  program\n", prog_name);
+  speak("Chaa!o.");
+  platform_exit(1);
+}

@@ -1,0 +1,2 @@
+#include "platform/backend/sdl/s.h"
+void p() { s(); }

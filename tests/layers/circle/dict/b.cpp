@@ -1,0 +1,4 @@
+#include "dict/b.h"
+
+#include "engine/a.h"
+void b() { a(); }

@@ -1,0 +1,4 @@
+#include "engine/a.h"
+
+#include "dict/b.h"
+void a() { b(); }

@@ -1,0 +1,2 @@
+#include "shell/b.h"
+void a() { b(); }
