@@ -23,8 +23,29 @@ foreach(suite common platform shell engine input ui dict help scenario faults so
     add_dependencies(test_${suite} kestrim_data)
     gtest_discover_tests(test_${suite} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "unit;${suite}" TIMEOUT 300)
+    # The same tests all in one process, twice over in shuffled orders: what
+    # one test leaves behind must never change another's result.
+    if(NOT suite STREQUAL "soak")
+      add_test(NAME ${suite}.AllInOneProcess
+        COMMAND test_${suite} --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=1224
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${suite}.AllInOneProcess PROPERTIES LABELS "unit;${suite}" TIMEOUT 600)
+    endif()
   endif()
 endforeach()
+
+# The window backend's parts that need no window: the picture's place and
+# scale, the changed areas, the scaler and the key translation.
+file(GLOB window_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/window/*.cpp)
+if(window_sources)
+  add_executable(test_window ${window_sources})
+  target_link_libraries(test_window PRIVATE kestrim_sdl GTest::gtest_main)
+  target_compile_options(test_window PRIVATE ${KESTRIM_WARNINGS})
+  gtest_discover_tests(test_window DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit TIMEOUT 300)
+  add_test(NAME window.AllInOneProcess
+    COMMAND test_window --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=1224)
+  set_tests_properties(window.AllInOneProcess PROPERTIES LABELS unit TIMEOUT 600)
+endif()
 
 include(${PROJECT_SOURCE_DIR}/cmake/e2e.cmake OPTIONAL)
 include(${PROJECT_SOURCE_DIR}/cmake/bench.cmake OPTIONAL)

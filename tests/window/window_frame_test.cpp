@@ -1,0 +1,135 @@
+// The window's arithmetic, apart from any window: where the picture sits,
+// which window pixels show a screen area, which parts of the screen changed,
+// and the scaled picture itself.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/backend/sdl/sdl_frame.h"
+
+namespace {
+
+TEST(WindowFrame, ThePictureTakesTheLargestWholeScaleThatFitsCentred) {
+  const struct {
+    int w, h;
+    PictureLayout want;
+  } cases[] = {
+      {640, 480, {0, 0, 640, 480, 1}},
+      {1279, 959, {319, 239, 640, 480, 1}},  // one short of twice: still 1
+      {1280, 960, {0, 0, 1280, 960, 2}},
+      {1920, 1080, {320, 60, 1280, 960, 2}},
+      {1000, 600, {180, 60, 640, 480, 1}},
+      {3000, 1500, {540, 30, 1920, 1440, 3}},
+      {320, 480, {0, 120, 320, 240, 0.5}},  // smaller than the screen: shrunk, not cut
+  };
+  for (const auto& c : cases) {
+    const PictureLayout got = picture_layout(c.w, c.h);
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.w, c.want.w);
+    EXPECT_EQ(got.h, c.want.h);
+    EXPECT_DOUBLE_EQ(got.scale, c.want.scale);
+  }
+}
+
+TEST(WindowFrame, AWindowAreaCoversEveryPixelOfTheScreenAreaRoundedOutwards) {
+  const PictureLayout two = {100, 50, 1280, 960, 2};
+  const PictureLayout half = {0, 120, 320, 240, 0.5};
+  const struct {
+    PictureLayout layout;
+    Area screen, want;
+  } cases[] = {
+      {two, {0, 0, 640, 480}, {100, 50, 1280, 960}},
+      {two, {3, 5, 1, 1}, {106, 60, 2, 2}},
+      {two, {639, 479, 1, 1}, {1378, 1008, 2, 2}},
+      {half, {3, 5, 1, 1}, {1, 122, 1, 1}},  // 1.5..2 and 2.5..3: out to 1..2 and 2..3
+      {half, {2, 4, 2, 2}, {1, 122, 1, 1}},
+      {half, {3, 3, 2, 2}, {1, 121, 2, 2}},
+      {half, {630, 470, 10, 10}, {315, 355, 5, 5}},
+  };
+  for (const auto& c : cases) {
+    const Area got = window_area(c.layout, c.screen);
+    SCOPED_TRACE(std::to_string(c.screen.x) + "," + std::to_string(c.screen.y) + " scale " +
+                 std::to_string(c.layout.scale));
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.w, c.want.w);
+    EXPECT_EQ(got.h, c.want.h);
+  }
+}
+
+TEST(WindowFrame, WindowPointsAndScreenPixelsMeetAndStayOnTheScreen) {
+  const PictureLayout two = {100, 50, 1280, 960, 2};
+  const struct {
+    int wx, wy, sx, sy;
+  } cases[] = {{100, 50, 0, 0},        {101, 51, 0, 0}, {102, 52, 1, 1},
+               {1379, 1009, 639, 479}, {0, 0, 0, 0},    {5000, 5000, 639, 479}};
+  for (const auto& c : cases) {
+    int sx = -1, sy = -1;
+    window_to_screen(two, c.wx, c.wy, &sx, &sy);
+    EXPECT_EQ(sx, c.sx) << c.wx;
+    EXPECT_EQ(sy, c.sy) << c.wy;
+  }
+  int wx = 0, wy = 0, sx = 0, sy = 0;
+  screen_to_window(two, 7, 9, &wx, &wy);
+  window_to_screen(two, wx, wy, &sx, &sy);
+  EXPECT_EQ(sx, 7);
+  EXPECT_EQ(sy, 9);
+}
+
+TEST(WindowFrame, ChangedAreasAreTheChangedColumnsOfEachSixteenRowBand) {
+  std::vector<uint8_t> before(SCREEN_W * SCREEN_H, 0), now(before);
+  Area areas[kMaxBands];
+  EXPECT_EQ(changed_areas(now.data(), before.data(), areas), 0);
+
+  now[5 * SCREEN_W + 10] = 1;     // band 0
+  now[12 * SCREEN_W + 300] = 2;   // band 0 again, further right
+  now[16 * SCREEN_W + 0] = 3;     // band 1, first column
+  now[479 * SCREEN_W + 639] = 4;  // the last band, last column
+  ASSERT_EQ(changed_areas(now.data(), before.data(), areas), 3);
+  const Area want[] = {{10, 0, 291, 16}, {0, 16, 1, 16}, {639, 464, 1, 16}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(areas[i].x, want[i].x) << i;
+    EXPECT_EQ(areas[i].y, want[i].y) << i;
+    EXPECT_EQ(areas[i].w, want[i].w) << i;
+    EXPECT_EQ(areas[i].h, want[i].h) << i;
+  }
+}
+
+// Every window pixel of the picture shows the screen pixel under it.
+TEST(WindowFrame, TheScaledPictureShowsTheScreenPixelUnderEachWindowPixel) {
+  std::vector<uint8_t> screen(SCREEN_W * SCREEN_H);
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < SCREEN_W; ++x)
+      screen[y * SCREEN_W + x] = static_cast<uint8_t>((x * 7 + y * 3) & 15);
+  uint32_t lut[16];
+  for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x111111);
+
+  for (const auto& size : {std::pair{640, 480}, {1300, 970}, {1920, 1440}, {500, 400}}) {
+    PictureScaler scaler;
+    scaler_setup(scaler, size.first, size.second);
+    const PictureLayout& l = scaler.layout;
+    std::vector<uint32_t> window(static_cast<size_t>(size.first) * size.second, 0);
+    scale_picture_area(scaler, screen.data(), lut, {l.x, l.y, l.w, l.h}, window.data(),
+                       size.first * 4);
+    int wrong = 0;
+    for (int wy = l.y; wy < l.y + l.h; ++wy)
+      for (int wx = l.x; wx < l.x + l.w; ++wx) {
+        int sx = 0, sy = 0;
+        window_to_screen(l, wx, wy, &sx, &sy);
+        wrong +=
+            window[static_cast<size_t>(wy) * size.first + wx] != lut[screen[sy * SCREEN_W + sx]];
+      }
+    EXPECT_EQ(wrong, 0) << size.first << "x" << size.second;
+    EXPECT_EQ(window[0], l.x > 0 || l.y > 0 ? 0u : lut[screen[0]]) << "the letterbox is left alone";
+  }
+}
+
+TEST(WindowFrame, PaletteEntriesBecomeOpaqueColoursOfFullRange) {
+  EXPECT_EQ(palette_argb({0, 0, 0}), 0xFF000000u);
+  EXPECT_EQ(palette_argb({63, 63, 63}), 0xFFFFFFFFu);
+  EXPECT_EQ(palette_argb({42, 21, 0}), 0xFFAA5500u);
+}
+
+}  // namespace
