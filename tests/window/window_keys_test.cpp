@@ -100,11 +100,11 @@ TEST(WindowKeys, TextBecomesLatinOneCharactersAndTheRestIsDropped) {
        "b",
        0,
        {'a', 'b'}},
-      {"broken UTF-8",
+      {"broken UTF-8: only the broken lead is dropped",
        "a\xC3"
        "b",
        0,
-       {'a'}},
+       {'a', 'b'}},
       {"left Alt: a shortcut", "x", KMOD_LALT, {}},
       {"AltGr still types", "@", KMOD_RALT, {'@'}},
       {"control and delete", "\x7F", 0, {}},
