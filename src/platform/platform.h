@@ -40,13 +40,6 @@ struct Backend {
 // Switches the machine under a running program (a test may wrap the one in
 // use); nothing the program holds changes.
 void platform_use_backend(const Backend* backend);
-// Starts the program afresh on backend: the platform's devices and every
-// piece of the program are put back as a new process finds them, so a run
-// never sees what an earlier run in the same process left behind.
-void platform_install_backend(const Backend* backend);
-// Set by the program above the platform: puts its own pieces back in their
-// starting state. Called by platform_install_backend after the platform's.
-extern void (*on_backend_installed)();
 const Backend& platform_backend();
 
 // Calls the backend's pump at most about once a millisecond, so polling loops

@@ -1,5 +1,6 @@
 // The program runs in a real window.
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend_install.h"
 #include "platform/platform.h"
 #include "shell/launcher.h"
 #include "shell/shell.h"

@@ -11,6 +11,7 @@
 #include "input/help_dialog.h"
 #include "input/keyboard.h"
 #include "input/line_input.h"
+#include "platform/backend_install.h"
 #include "platform/platform.h"
 #include "ui/draw.h"
 #include "ui/mouse.h"

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend_install.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"

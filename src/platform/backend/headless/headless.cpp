@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "platform/backend_install.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
