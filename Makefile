@@ -1,7 +1,9 @@
 # make run   installs what is missing, builds, starts KESTRIM in run/
-# make test  installs what is missing, builds, runs every test; then the
-#            same tests built with the address and undefined-behaviour
-#            sanitizers (all but those that measure time), then every fuzz target for a bounded time
+# make test  installs what is missing with the test toolchain, builds, runs
+#            every test; then the same tests built with the address and
+#            undefined-behaviour sanitizers (all but those that measure
+#            time), then every fuzz target for a bounded time
+# make deb   builds a Debian package of KESTRIM in build/ and checks it
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -11,12 +13,17 @@ CMAKE_FLAGS ?= -DKESTRIM_WERROR=ON
 MAIN_FLAGS ?= -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=OFF -DKESTRIM_FUZZ=OFF
 CTEST_FLAGS ?= -j $(JOBS) --output-on-failure --timeout 600 --no-tests=error
 
-.PHONY: all deps configure build run test test-main test-asan test-fuzz bench clean
+.PHONY: all deps test-deps configure build run test test-main test-asan test-fuzz bench deb clean
 
 all: build
 
+# Building and running need only a few packages; the test toolchain comes
+# with `make test`.
 deps:
 	@tools/install-deps.sh
+
+test-deps:
+	@tools/install-deps.sh test
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(MAIN_FLAGS) >/dev/null
@@ -25,18 +32,23 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The run directory keeps what KESTRIM learned: data files are copied in only
-# where no file of that name is there yet.
-run: build
-	@mkdir -p run
+# where no file of that name is there yet. KESTRIM's normal end is exit code
+# 1, which make is not to report as a failure; every other code is passed on.
+RUN_DIR ?= run
+RUN_NEEDS ?= build
+run: $(RUN_NEEDS)
+	@mkdir -p "$(RUN_DIR)"
 	@for f in $(BUILD)/data/*; do \
 	  n=$$(basename $$f); \
-	  [ -n "$$(find run -maxdepth 1 -iname "$$n" -print -quit)" ] || cp "$$f" run/; \
+	  [ -n "$$(find "$(RUN_DIR)" -maxdepth 1 -iname "$$n" -print -quit)" ] || cp "$$f" "$(RUN_DIR)/"; \
 	done
-	@cd run && PATH="$(CURDIR)/$(BUILD)/bin:$$PATH" "$(CURDIR)/$(BUILD)/kestrim" $(ARGS)
+	@cd "$(RUN_DIR)" || exit 1; status=0; \
+	PATH="$(abspath $(BUILD))/bin:$$PATH" "$(abspath $(BUILD))/kestrim" $(ARGS) || status=$$?; \
+	[ $$status -eq 1 ] || exit $$status
 
 # Every part runs even when one before it failed, so one run shows all that
 # is wrong; the exit status is that of the first failure.
-test: deps
+test: test-deps
 	@status=0; \
 	$(MAKE) --no-print-directory test-main || status=1; \
 	$(MAKE) --no-print-directory test-asan || status=1; \
@@ -47,17 +59,23 @@ test: deps
 test-main: build
 	@cd $(BUILD) && ctest $(CTEST_FLAGS)
 
-test-asan: deps
+test-asan: test-deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS) -LE perf
 
 # The fuzz targets need clang; the ordinary tests are not built here.
-test-fuzz: deps
+test-fuzz: test-deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja $(CMAKE_FLAGS) \
 	  -DKESTRIM_FUZZ=ON -DKESTRIM_SANITIZE=ON -DKESTRIM_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@cd $(FUZZ_BUILD) && ctest $(CTEST_FLAGS)
+
+# The package is checked as the distribution would check it.
+deb: test-deps build
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@deb=$$(ls -t $(BUILD)/package/kestrim_*.deb | head -n 1); \
+	lintian --fail-on error "$$deb" && echo "$$deb"
 
 bench: build
 	@$(BUILD)/bench/kestrim_bench_ratios

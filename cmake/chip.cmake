@@ -11,6 +11,8 @@ foreach(tool chip_draw chip_convert)
   target_link_libraries(${tool} PRIVATE kestrim_headless PkgConfig::SDL2_IMAGE)
   set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endforeach()
+# The converter is a program of its own for the user, known by its installed name.
+set_target_properties(chip_convert PROPERTIES OUTPUT_NAME kestrim-chip-convert)
 
 add_custom_command(OUTPUT ${KESTRIM_DATA_DIR}/chip.map
   COMMAND chip_draw ${KESTRIM_DATA_DIR}/chip.map

@@ -10,7 +10,8 @@ set_target_properties(kestrim_docs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_B
 
 set(KESTRIM_DOCS_DIR ${CMAKE_BINARY_DIR}/docs)
 set(KESTRIM_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
-set(KESTRIM_ICON_SIZES 128 256)
+# Sizes a whole factor reaches from the picture (tools/docs/docs_render.cpp).
+set(KESTRIM_ICON_SIZES 48 64 128 256)
 set(KESTRIM_RUN_DATA ${KESTRIM_DATA_DIR}/chip.map ${KESTRIM_DATA_DIR}/help.hlp
   ${KESTRIM_DATA_DIR}/kestrim.ind ${KESTRIM_DATA_DIR}/kestrim.dat)
 
@@ -39,6 +40,16 @@ foreach(size ${KESTRIM_ICON_SIZES})
   list(APPEND KESTRIM_ICONS ${icon})
 endforeach()
 
+# The same icon compiled into the program, for its window.
+set(KESTRIM_WINDOW_ICON ${CMAKE_BINARY_DIR}/generated/window_icon.cpp)
+add_custom_command(OUTPUT ${KESTRIM_WINDOW_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND kestrim_docs icon-source ${KESTRIM_DATA_DIR}/chip.map 64 ${KESTRIM_WINDOW_ICON}
+  DEPENDS kestrim_docs ${KESTRIM_DATA_DIR}/chip.map
+  COMMENT "Window icon")
+target_sources(kestrim_sdl PRIVATE ${KESTRIM_WINDOW_ICON})
+target_include_directories(kestrim_sdl PRIVATE ${PROJECT_SOURCE_DIR}/src)
+
 add_custom_target(kestrim_docs_pictures ALL DEPENDS ${KESTRIM_DOCS_PICTURES} ${KESTRIM_ICONS})
 add_dependencies(kestrim_docs_pictures kestrim_data)
 
@@ -62,3 +73,12 @@ if(KESTRIM_TESTS)
       ${PROJECT_SOURCE_DIR}/docs/icon.png)
   set_tests_properties(docs.icon_is_current PROPERTIES LABELS "unit;docs" TIMEOUT 60)
 endif()
+
+# The icon tests look at the icons this build made.
+function(kestrim_wire_icon_tests)
+  if(TARGET test_ui)
+    target_compile_definitions(test_ui PRIVATE KESTRIM_ICON_DIR="${KESTRIM_ICON_DIR}")
+    add_dependencies(test_ui kestrim_docs_pictures)
+  endif()
+endfunction()
+cmake_language(DEFER CALL kestrim_wire_icon_tests)

@@ -5,6 +5,10 @@
 #   P/share/kestrim/                       chip.map, help.hlp, empty kestrim.ind and kestrim.dat
 #   P/share/applications/kestrim.desktop   the desktop entry
 #   P/share/icons/hicolor/NxN/apps/kestrim.png
+#   P/share/metainfo/org.kestrim.kestrim.metainfo.xml   what software centres show
+#   P/share/man/man6/kestrim.6.gz, P/share/man/man1/kestrim-chip-convert.1.gz
+#   P/share/doc/kestrim/                   copyright (the licence and the fonts' notice),
+#                                          README.md, changelog.gz
 # Started in a directory without chip.map, the installed program seeds the
 # user's own data directory from share/kestrim and runs there (src/shell/launcher.cpp),
 # so it has to know where these directories lie under the prefix.
@@ -16,9 +20,9 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/shell/launcher.cpp APPEND PROPERTY
     KESTRIM_INSTALL_LIBEXECDIR="${CMAKE_INSTALL_LIBEXECDIR}")
 
 install(TARGETS kestrim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# As targets, so that `cmake --install --strip` strips both programs.
 if(TARGET chip_convert)
-  install(PROGRAMS $<TARGET_FILE:chip_convert> DESTINATION ${CMAKE_INSTALL_BINDIR}
-    RENAME kestrim-chip-convert)
+  install(TARGETS chip_convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 # Only what a run directory starts with; never files a run left in build/data.
@@ -50,7 +54,9 @@ install(CODE [=[
     string(REPLACE "\\" "\\\\" program "${program}")
   endif()
   file(READ "${KESTRIM_DESKTOP_TEMPLATE}" entry)
-  string(REGEX REPLACE "\nExec=[^\n]*" "\nExec=${program}" entry "${entry}")
+  # Every Exec line (the entry's and its actions') starts the program by name;
+  # what follows the name (-S) stays.
+  string(REPLACE "\nExec=kestrim" "\nExec=${program}" entry "${entry}")
   set(dir "${KESTRIM_DESKTOP_DIR}")
   if(NOT IS_ABSOLUTE "${dir}")
     set(dir "${CMAKE_INSTALL_PREFIX}/${dir}")
@@ -60,6 +66,32 @@ install(CODE [=[
   file(WRITE "${target}" "${entry}")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${target}")
 ]=])
+install(FILES ${PROJECT_SOURCE_DIR}/data/org.kestrim.kestrim.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Manual pages and the change log go compressed, as the system keeps them;
+# gzip -n leaves out the time, so every build makes the same bytes.
+set(KESTRIM_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package-files)
+set(KESTRIM_COMPRESSED)
+foreach(file_and_dir kestrim.6:${CMAKE_INSTALL_MANDIR}/man6
+    kestrim-chip-convert.1:${CMAKE_INSTALL_MANDIR}/man1
+    changelog:${CMAKE_INSTALL_DOCDIR})
+  string(REPLACE ":" ";" pair ${file_and_dir})
+  list(GET pair 0 file)
+  list(GET pair 1 dir)
+  set(compressed ${KESTRIM_PACKAGE_DIR}/${file}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRIM_PACKAGE_DIR}
+    COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${PROJECT_SOURCE_DIR}/data/${file} ${compressed}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/${file}
+    VERBATIM)
+  list(APPEND KESTRIM_COMPRESSED ${compressed})
+  install(FILES ${compressed} DESTINATION ${dir})
+endforeach()
+add_custom_target(kestrim_package_files ALL DEPENDS ${KESTRIM_COMPRESSED})
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_SOURCE_DIR}/README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 if(DEFINED KESTRIM_ICON_SIZES)
   foreach(size ${KESTRIM_ICON_SIZES})
     install(FILES ${KESTRIM_ICON_DIR}/${size}x${size}/kestrim.png
@@ -70,7 +102,8 @@ endif()
 # The real-window test of the installation installs this build into a
 # temporary prefix with the same cmake.
 if(TARGET test_e2e)
-  target_compile_definitions(test_e2e PRIVATE KESTRIM_CMAKE_COMMAND="${CMAKE_COMMAND}")
+  target_compile_definitions(test_e2e PRIVATE KESTRIM_CMAKE_COMMAND="${CMAKE_COMMAND}"
+    KESTRIM_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}" KESTRIM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   foreach(needed kestrim_docs_pictures kestrim_speech chip_convert)
     if(TARGET ${needed})
       add_dependencies(test_e2e ${needed})

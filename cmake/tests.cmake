@@ -34,17 +34,9 @@ foreach(suite common platform shell engine input ui dict help scenario faults so
   endif()
 endforeach()
 
-# The window backend's parts that need no window: the picture's place and
-# scale, the changed areas, the scaler and the key translation.
-file(GLOB window_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/window/*.cpp)
-if(window_sources)
-  add_executable(test_window ${window_sources})
-  target_link_libraries(test_window PRIVATE kestrim_sdl GTest::gtest_main)
-  target_compile_options(test_window PRIVATE ${KESTRIM_WARNINGS})
-  gtest_discover_tests(test_window DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit TIMEOUT 300)
-  add_test(NAME window.AllInOneProcess
-    COMMAND test_window --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=1224)
-  set_tests_properties(window.AllInOneProcess PROPERTIES LABELS unit TIMEOUT 600)
+# The window's picture scaler is plain code, tested without a display.
+if(TARGET test_platform)
+  target_link_libraries(test_platform PRIVATE kestrim_sdl)
 endif()
 
 include(${PROJECT_SOURCE_DIR}/cmake/e2e.cmake OPTIONAL)

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Quiet when everything is already there.
+# Installs the Debian packages KESTRIM needs. Quiet when everything is
+# already there.
+#   tools/install-deps.sh        what building and running need (make build, make run)
+#   tools/install-deps.sh test   that and the test toolchain (make test)
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev libx11-dev
+  libsdl2-dev libsdl2-image-dev
   hershey-fonts-data console-setup-linux zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick espeak-ng sox
-  clang libclang-rt-14-dev clang-format python3
+  espeak-ng
 )
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+  xvfb xdotool x11-utils imagemagick sox
+  clang libclang-rt-dev clang-format python3
+  desktop-file-utils appstream lintian file
+)
+if [ "${1:-}" = test ]; then
+  packages+=("${test_packages[@]}")
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -37,6 +37,11 @@ constexpr int STROKE_LAST_CHAR = 126;
 // below and a 26-character message fits the log's 213 pixels.
 constexpr double SMALL_FONT_CAP_PIXELS = 7.5;
 constexpr double TRIPLEX_FONT_CAP_PIXELS = 15;
+// Room above the small font's capitals, in its font units: one pixel row at
+// every size the program uses. Text placed at y then starts a row below y, so
+// a help reference's label sits inside its frame, whose top line is y, and
+// the white line of a lit frame does not cover the capitals' tops.
+constexpr int SMALL_FONT_TOP_SPACE_UNITS = 3;
 
 extern const StrokeFont font_triplex;
 extern const StrokeFont font_small;

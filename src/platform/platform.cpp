@@ -49,6 +49,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets i
 constexpr int kIdleWaitMs = 20;
 
 void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
+void on_broken_pipe(int) {}
 
 }  // namespace
 
@@ -96,15 +97,35 @@ void platform_install_signal_handlers() {
   struct sigaction action = {};
   action.sa_handler = on_quit_signal;
   sigemptyset(&action.sa_mask);
-  // Interrupted file and wait calls carry on; the program notices the request
-  // at its next poll.
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // No SA_RESTART: a call that blocks (an open that waits for a partner, a
+  // write to a full pipe) returns with EINTR instead of swallowing the
+  // request, so the program gets back to a poll that notices it.
+  action.sa_flags = 0;
+  // Ctrl+C, a kill, the terminal closing (or the user logging out) and
+  // Ctrl+\ all end the program through its farewell, which saves.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+  // Output to a pipe whose reader is gone fails with EPIPE rather than
+  // killing the program before it saves. A caught signal, unlike an ignored
+  // one, is back to its default in the commands the program starts.
+  struct sigaction pipe_action = {};
+  pipe_action.sa_handler = on_broken_pipe;
+  sigemptyset(&pipe_action.sa_mask);
+  sigaction(SIGPIPE, &pipe_action, nullptr);
 }
 
 [[noreturn]] void platform_exit(int code) {
   std::fflush(stdout);
   if (current->exit) current->exit(code);
   std::exit(code);
+}
+
+[[noreturn]] void platform_display_lost(const char* what) {
+  // The hook's own work may run into the lost display again; it is run once.
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
+    if (on_display_lost) on_display_lost(what);
+  }
+  std::fprintf(stderr, "%s\n", what);
+  platform_exit(1);
 }

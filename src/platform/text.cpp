@@ -53,6 +53,12 @@ StrokeScale stroke_scale(const TextSettings& t, const StrokeFont& f) {
   return {steps * mx, cap_units * dx, steps * my, cap_units * dy};
 }
 
+// Pixel rows between the text's top and its capitals at this scale.
+int top_space(const TextSettings& t, const StrokeScale& s) {
+  if (t.font != SMALL_FONT) return 0;
+  return static_cast<int>(round_div(SMALL_FONT_TOP_SPACE_UNITS * s.num_y, s.den_y));
+}
+
 const StrokeGlyph* stroke_glyph(const StrokeFont& f, unsigned char c) {
   if (c < STROKE_FIRST_CHAR || c > STROKE_LAST_CHAR) return nullptr;
   const int i = c - STROKE_FIRST_CHAR;
@@ -180,6 +186,7 @@ void outtextxy(int x, int y, const char* text) {
 
   const StrokeFont* f = stroke_font(t.font);
   const StrokeScale s = f ? stroke_scale(t, *f) : StrokeScale{};
+  if (f) top += top_space(t, s);
   for (const char* p = text; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if (!f) {

@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "input/keyboard.h"
 #include "input/line_input.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 #include "shell/welcome.h"
 #include "ui/main_screen.h"
@@ -22,3 +23,4 @@ void (*on_title_bar)() = welcome;
 void (*on_farewell_box)() = goodbye;
 void (*on_main_screen_drawn)() = update_clock;
 void (*on_chip_picture_missing)() = chip_picture_missing;
+void (*on_display_lost)(const char* what) = end_without_display;

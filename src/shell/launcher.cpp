@@ -68,6 +68,17 @@ std::string user_data_home() {
   return {};
 }
 
+// A directory that holds a chip.map is a run directory of its own, as under
+// DOS; but not the home directory: a picture made there by the converter, or
+// one left over, would otherwise keep every start from the menu (which starts
+// in ~) out of the user's data directory.
+bool is_dos_run_directory(const fs::path& dir) {
+  if (!has_file(dir, "chip.map")) return false;
+  const std::string home = home_directory();
+  std::error_code ec;
+  return home.empty() || !fs::equivalent(dir, home, ec);
+}
+
 // Copies an installed file into the user's directory under its own name,
 // whole or not at all: written beside it under a temporary name and renamed
 // into place only while no file of that name (in any case) is there. A start
@@ -124,7 +135,7 @@ LaunchPlan plan_launch(const std::string& executable_path) {
   }
   if (!has_file(share, "chip.map")) return plan;
   plan.installed_data = share.string();
-  if (has_file(fs::current_path(ec), "chip.map")) return plan;
+  if (is_dos_run_directory(fs::current_path(ec))) return plan;
   plan.user_data = user_data_home();
   return plan;
 }

@@ -2,7 +2,8 @@
 // without chip.map, the installed program moves into the user's own data
 // directory ($XDG_DATA_HOME/kestrim, else ~/.local/share/kestrim), seeded from
 // the installed data without ever overwriting a file there. Run from a
-// directory that holds chip.map it stays where it is, as it always has.
+// directory that holds chip.map it stays where it is, as it always has; the
+// home directory is not one of those, whatever it holds.
 #pragma once
 #include <string>
 

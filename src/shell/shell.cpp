@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "commands/commands.h"
@@ -8,6 +9,7 @@
 #include "engine/bit_memory.h"
 #include "engine/speech.h"
 #include "help/help_file.h"
+#include "help/screen_stash.h"
 #include "input/help_dialog.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
@@ -20,8 +22,20 @@
 #include "ui/text_output.h"
 #include "ui/window_table.h"
 
+namespace {
+
+// The exit code of a run whose display went away under it.
+constexpr int DISPLAY_LOST_CODE = 5;
+
+// Until the learned files have been read, a save would write empty tables
+// over them.
+bool learned_data_loaded = false;
+
+}  // namespace
+
 int kestrim_main(int argc, char** argv) {
-  // The close button, Ctrl+C and a kill all end the program through goodbye.
+  // The close button, Ctrl+C, a kill and a hang-up all end the program
+  // through goodbye.
   platform_install_signal_handlers();
   // 08h VGA colour, 0Ah..0Ch MCGA and FFh (not recognised) pass.
   if (display_combination() < 8) error_exit(1);
@@ -51,6 +65,7 @@ void start_up() {
   // Both loads run in text mode, so their messages are readable there.
   memory_op(0, MEMORY_LOAD);
   load_dictionary();
+  learned_data_loaded = true;
 
   registerfarbgifont(&triplex_font_data);
   registerfarbgifont(&small_font_data);
@@ -73,6 +88,16 @@ void start_up() {
   build_help_index();
   mouse_reset();
   mouse_set_range(1, 1, static_cast<int16_t>(max_y - 5), static_cast<int16_t>(max_x - 5));
+}
+
+void end_without_display(const char* what) {
+  std::fprintf(stderr, "KESTRIM: %s; %s\n", what,
+               learned_data_loaded ? "saving what was learned and ending" : "ending");
+  std::fflush(stderr);
+  if (learned_data_loaded) save_learned();
+  // The help viewer may have been open: its stash files go, as when it closes.
+  screen_stash('H', win_table[SLOT_HELP_PANEL]);
+  platform_exit(DISPLAY_LOST_CODE);
 }
 
 void error_exit(int16_t code) {

@@ -10,3 +10,6 @@ void parse_command_line(int argc, char** argv);
 void start_up();
 void set_border_color(uint8_t colour);
 [[noreturn]] void error_exit(int16_t code);
+// The display went away under the program: what was learned is saved with
+// no farewell, a line on standard error says so, and the exit code is 5.
+[[noreturn]] void end_without_display(const char* what);

@@ -272,11 +272,14 @@ XServer::XServer(int width, int height) : width_(width), height_(height) {
   }
 }
 
-XServer::~XServer() {
+XServer::~XServer() { stop(); }
+
+void XServer::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   int code;
   if (!wait_pid(pid_, 3000, &code)) kill_and_reap(pid_, SIGKILL);
+  pid_ = -1;
 }
 
 std::string to_string(const Rgb& c) {
@@ -419,6 +422,14 @@ bool Session::key(const std::vector<std::string>& keysyms) {
   return xdotool(args).exit_code == 0;
 }
 
+bool Session::key_down(const std::string& keysym) {
+  return xdotool({"keydown", "--window", window_, keysym}).exit_code == 0;
+}
+
+bool Session::key_up(const std::string& keysym) {
+  return xdotool({"keyup", "--window", window_, keysym}).exit_code == 0;
+}
+
 bool Session::type(const std::string& text) {
   return xdotool({"type", "--window", window_, "--delay", "30", text}).exit_code == 0;
 }
@@ -498,6 +509,13 @@ bool Session::close_window() {
   XSync(display, False);
   XCloseDisplay(display);
   return sent != 0;
+}
+
+void Session::stop_server() { server_.stop(); }
+
+bool Session::kill_client() {
+  if (window_.empty()) return false;
+  return run({"xkill", "-id", window_}, {{"DISPLAY", server_.display()}}).exit_code == 0;
 }
 
 bool Session::send_signal(int sig) { return pid_ > 0 && !exited_ && kill(pid_, sig) == 0; }

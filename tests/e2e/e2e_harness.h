@@ -71,6 +71,8 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   bool ok() const { return !display_.empty(); }
+  // Ends the server now (the display is gone for its clients).
+  void stop();
   const std::string& display() const { return display_; }  // ":N"
   int width() const { return width_; }
   int height() const { return height_; }
@@ -160,6 +162,9 @@ class Session {
   bool key(const std::vector<std::string>& keysyms);
   bool key(const std::string& keysym) { return key(std::vector<std::string>{keysym}); }
   bool type(const std::string& text);
+  // A key held down until key_up; the X server repeats it meanwhile.
+  bool key_down(const std::string& keysym);
+  bool key_up(const std::string& keysym);
   // Mouse at screen pixel (x, y) of the picture, wherever the window shows it.
   bool move_to(int x, int y);
   bool click(int x, int y, int button = 1);
@@ -174,6 +179,10 @@ class Session {
   // What the close button does: the window manager's request to close.
   bool close_window();
   bool send_signal(int sig);
+  // The display going away under the program: the X server ends, or it
+  // closes the program's connection as xkill and a desktop's Force Quit do.
+  void stop_server();
+  bool kill_client();
 
   Screenshot screenshot();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,9 +75,76 @@ TEST_F(Installation, EveryFileIsInPlace) {
 
   const std::string entry = e2e::read_file(prefix + "/share/applications/kestrim.desktop");
   EXPECT_NE(entry.find("\nExec=" + prefix + "/bin/kestrim\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=" + prefix + "/bin/kestrim -S\n"), std::string::npos)
+      << "the action Start with speech: " << entry;
   EXPECT_NE(entry.find("\nIcon=kestrim\n"), std::string::npos) << entry;
-  for (const char* size : {"128x128", "256x256"}) {
+  for (const char* size : {"48x48", "64x64", "128x128", "256x256"}) {
     EXPECT_TRUE(is_png(prefix + "/share/icons/hicolor/" + size + "/apps/kestrim.png")) << size;
+  }
+  for (const char* page : {"man6/kestrim.6.gz", "man1/kestrim-chip-convert.1.gz"}) {
+    EXPECT_EQ(e2e::read_file(prefix + "/share/man/" + page).rfind("\x1f\x8b", 0), 0u) << page;
+  }
+  // The licence with the fonts' whole acknowledgement, both of its parts.
+  const std::string copyright = e2e::read_file(prefix + "/share/doc/kestrim/copyright");
+  for (const char* part : {"Permission is hereby granted", "Dr.", "A. V. Hershey", "James Hurt",
+                           "Cognition, Inc.", "*EXCEPT* the format distributed by"}) {
+    EXPECT_NE(copyright.find(part), std::string::npos) << part;
+  }
+}
+
+// The files the desktop reads pass its own checks, without a single hint.
+TEST_F(Installation, DesktopEntryAndMetainfoValidate) {
+  struct Check {
+    const char* tool;
+    std::vector<std::string> argv;
+  };
+  const Check checks[] = {
+      {"desktop-file-validate",
+       {"desktop-file-validate", prefix + "/share/applications/kestrim.desktop"}},
+      {"appstreamcli",
+       {"appstreamcli", "validate", "--no-net", "--pedantic",
+        prefix + "/share/metainfo/org.kestrim.kestrim.metainfo.xml"}},
+  };
+  for (const Check& check : checks) {
+    SCOPED_TRACE(check.tool);
+    const e2e::RunResult found = e2e::run({"sh", "-c", std::string("command -v ") + check.tool});
+    if (found.exit_code != 0) {
+      std::printf("skipped: %s is not installed (make test installs it)\n", check.tool);
+      continue;
+    }
+    std::vector<std::string> argv = {"sh", "-c", "\"$@\" 2>&1", "sh"};
+    argv.insert(argv.end(), check.argv.begin(), check.argv.end());
+    const e2e::RunResult r = e2e::run(argv, {}, 60000);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    const std::string said = r.out.substr(0, r.out.find("Validation was successful"));
+    EXPECT_EQ(said.find_first_not_of(" \n\xe2\x9c\x94"), std::string::npos)
+        << "no warning, no hint: " << r.out;
+  }
+}
+
+// ELF files whose symbol table or debugging information is still there.
+bool has_symbols(const std::string& path) {
+  const std::string bytes = e2e::read_file(path);
+  return bytes.rfind(
+             "\x7f"
+             "ELF",
+             0) == 0 &&
+         (bytes.find(std::string(".symtab\0", 8)) != std::string::npos ||
+          bytes.find(".debug_info") != std::string::npos);
+}
+
+TEST_F(Installation, StripInstallStripsBothPrograms) {
+  const std::string stripped = root.file("stripped");
+  const e2e::RunResult r = e2e::run(
+      {KESTRIM_CMAKE_COMMAND, "--install", e2e::build_dir(), "--prefix", stripped, "--strip"}, {},
+      60000);
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  for (const char* program : {"bin/kestrim", "bin/kestrim-chip-convert"}) {
+    SCOPED_TRACE(program);
+    EXPECT_TRUE(has_symbols(prefix + "/" + program)) << "a plain install keeps them";
+    EXPECT_FALSE(has_symbols(stripped + "/" + program));
+    const e2e::RunResult version = e2e::run({stripped + "/bin/kestrim", "--version"});
+    EXPECT_EQ(version.exit_code, 0) << "the stripped program still runs";
   }
 }
 

@@ -15,6 +15,8 @@
 
 namespace {
 
+using e2e::eventually;
+
 struct Probe : ::testing::Test {
   std::unique_ptr<e2e::Session> session;
 
@@ -324,6 +326,60 @@ TEST_F(Probe, AResizedWindowLetterboxesThePictureInTheBorderColour) {
   ASSERT_TRUE(session->resize_window(320, 240));
   ASSERT_TRUE(session->click(400, 300));
   EXPECT_TRUE(session->wait_output("mouse 1 400 300\n")) << session->diagnostics();
+}
+
+// No window manager has to keep the minimum size; whatever size the window
+// is given, the picture is drawn shrunk inside it and the program goes on.
+TEST_F(Probe, AWindowOfAnySizeDownToOnePixelIsDrawnInside) {
+  open(1280, 1024, {"--border", "4", "--hide-pointer"});
+  const e2e::Rgb border = e2e::ega_colour(4);
+  const e2e::Rgb first_stripe = e2e::ega_colour(0);
+  const struct { int w, h; } sizes[] = {{1000, 10}, {20, 400}, {1, 1}, {3, 2}};
+  for (const auto& size : sizes) {
+    ASSERT_TRUE(session->resize_window(size.w, size.h)) << size.w << "x" << size.h;
+    // The border colour beside the picture, the first stripe at its left
+    // edge; a picture too small to have a row leaves only the border.
+    const e2e::Picture p = e2e::picture_in({0, 0, size.w, size.h});
+    EXPECT_TRUE(eventually([&] {
+      const e2e::Screenshot shot = session->screenshot();
+      if (!shot.ok) return false;
+      if (p.w == 0 || p.h == 0) return shot.at(0, 0) == border;
+      bool beside = true;
+      if (p.x + p.w < size.w) beside = shot.at(size.w - 1, p.y) == border;
+      if (p.y + p.h < size.h) beside = beside && shot.at(p.x, size.h - 1) == border;
+      return beside && shot.at(p.x, p.y + p.h / 2) == first_stripe;
+    })) << size.w
+        << "x" << size.h << "\n"
+        << session->diagnostics();
+    ASSERT_TRUE(session->running()) << size.w << "x" << size.h << "\n" << session->diagnostics();
+  }
+  ASSERT_TRUE(session->resize_window(640, 480));
+  ASSERT_TRUE(session->click(600, 20));
+  EXPECT_TRUE(session->wait_output("mouse 1 600 20\n")) << session->diagnostics();
+}
+
+// A held key repeats in the window; a held command key is one press.
+TEST_F(Probe, AHeldFunctionKeyIsOnePressWhileTypingKeysRepeat) {
+  open(1024, 768);
+  const auto presses = [&](const std::string& line) {
+    int n = 0;
+    for (const std::string& l : session->output_lines("key ")) n += l == line;
+    return n;
+  };
+  // How long the server takes to repeat a held key four times.
+  const auto held_from = std::chrono::steady_clock::now();
+  ASSERT_TRUE(session->key_down("BackSpace"));
+  ASSERT_TRUE(eventually([&] { return presses("key 8") >= 5; })) << session->diagnostics();
+  const auto repeats_time = std::chrono::steady_clock::now() - held_from;
+  ASSERT_TRUE(session->key_up("BackSpace"));
+
+  ASSERT_TRUE(session->key_down("F3"));
+  ASSERT_TRUE(session->wait_output("key 61\n")) << session->diagnostics();
+  std::this_thread::sleep_for(repeats_time);
+  ASSERT_TRUE(session->key_up("F3"));
+  ASSERT_TRUE(session->key("x"));
+  ASSERT_TRUE(session->wait_output("key 120\n")) << session->diagnostics();
+  EXPECT_EQ(presses("key 61"), 1) << "F3 held as long as BackSpace took for four repeats";
 }
 
 TEST_F(Probe, AltEnterTogglesFullScreen) {

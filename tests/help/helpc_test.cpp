@@ -51,7 +51,7 @@ TEST_F(HelpCompilerTest, MarkupBecomesTheFormatCodesAndPagesAreFilledToSeventeen
       "{shadow}Title\n"
       "{white}w{black}b{grey}g{blue}u{lightgreen}l{green}n\n"
       "a{tab}b\tc\n"
-      "[3|abc] [20| Long label]\n"
+      "[3|iiii] [20| Long label]\n"
       "\\{x\\} \\[y\\] \\\\ \\@ \\#\n"
       "\\# not a comment\n"
       "\n"
@@ -68,7 +68,7 @@ TEST_F(HelpCompilerTest, MarkupBecomesTheFormatCodesAndPagesAreFilledToSeventeen
       "b\xFDg\xFAu\xFEl\xFFn\r\n"
       "a\tb\tc\r\n"
       "\xF8"
-      "abc \xF5 Long label\r\n"
+      "iiii \xF5 Long label\r\n"
       "{x} [y] \\ @ #\r\n"
       "# not a comment\r\n"
       "\r\n"
@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"SameNameTwice", "@C\nx\n@C\ny\n", "help.txt:3: topic C: a second topic"},
         Refusal{"UnknownMarkup", "@C\n{purple}x\n", "help.txt:2: topic C: unknown markup"},
         Refusal{"BadBoxWidth", "@C\n[4|abc]\n", "help.txt:2: topic C: a reference box"},
-        Refusal{"LabelWiderThanItsBox", "@C\n[3|abcd]\n", "help.txt:2: topic C: the label"},
+        // Measured in pixels as drawn: five capitals are wider than five blanks.
+        Refusal{"LabelWiderThanItsBox", "@C\ntitle\n[5|MMMMM]\n",
+                "help.txt:3: topic C: the label is 35 pixels wide, its box of 5 cells 25"},
         Refusal{"TextBeforeTheFirstTopic", "hello\n@C\n", "help.txt:1: text before the first"},
         Refusal{"NonAsciiText", "@C\ncaf\xC3\xA9\n", "help.txt:2: topic C: only plain ASCII"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -54,8 +54,9 @@ TEST_F(FontFit, LogMessagesFitTheirLineAndStayApart) {
   }
   outtextxy(0, 100, "gjpqy");
   const Rows line = ink_rows(0, 639);
-  EXPECT_EQ(line.top, 100);
-  EXPECT_LE(line.bottom, 100 + 12);  // a clear row before the next line
+  EXPECT_EQ(line.top, 101);  // the small font keeps a row above its capitals
+  // A clear row before the capitals of the next line, at 114 + 1.
+  EXPECT_LE(line.bottom, 100 + 13);
 }
 
 // The help page: 17 lines at textheight + 4 in 231 rows, about 60 characters

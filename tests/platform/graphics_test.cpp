@@ -293,8 +293,9 @@ TEST_F(Graphics, TextWidthIsTheSumOfTheCharacters) {
   }
 }
 
-// Every style draws "H" with its top row at y (TOP_TEXT) and exactly
-// textheight rows high, and drawn text stays inside textwidth.
+// Every style draws "H" with its top row at y (TOP_TEXT), the small font a
+// row lower so that text framed from y keeps clear of the frame, and exactly
+// textheight rows high; drawn text stays inside textwidth.
 TEST_F(Graphics, TopJustifiedTextFillsItsCell) {
   setcolor(15);
   for (const StyleCase& s : kStyles) {
@@ -303,7 +304,7 @@ TEST_F(Graphics, TopJustifiedTextFillsItsCell) {
     outtextxy(100, 100, "H");
     const Box b = ink_box();
     ASSERT_FALSE(b.empty());
-    EXPECT_EQ(b.top, 100) << s.font << " " << s.multy << "/" << s.divy;
+    EXPECT_EQ(b.top, s.font == SMALL_FONT ? 101 : 100) << s.font << " " << s.multy << "/" << s.divy;
     EXPECT_EQ(b.bottom - b.top + 1, s.font == DEFAULT_FONT ? 7 * s.size : textheight("H"))
         << s.font << " " << s.multy << "/" << s.divy;
     EXPECT_GE(b.left, 100);

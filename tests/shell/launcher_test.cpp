@@ -84,6 +84,22 @@ TEST_F(Installed, DirectoryWithPictureIsKept) {
   EXPECT_EQ(fs::current_path(), work);
 }
 
+TEST_F(Installed, PictureLeftInHomeDoesNotMakeHomeARunDirectory) {
+  // Menu starts begin in ~; a chip.map the converter wrote there must not
+  // keep them out of the data directory. A directory below ~ still counts.
+  setenv("HOME", work.c_str(), 1);
+  put(work / "chip.map", "made by the converter");
+  LaunchPlan plan = plan_launch((prefix / "bin" / "kestrim").string());
+  EXPECT_EQ(plan.user_data, (xdg / "kestrim").string());
+  ASSERT_TRUE(carry_out_launch(plan));
+  EXPECT_EQ(fs::current_path(), xdg / "kestrim");
+  EXPECT_EQ(get(xdg / "kestrim" / "chip.map"), "picture");
+
+  put(work / "dos" / "CHIP.MAP", "own picture");
+  fs::current_path(work / "dos");
+  EXPECT_TRUE(plan_launch((prefix / "bin" / "kestrim").string()).user_data.empty());
+}
+
 TEST_F(Installed, HomeIsUsedWithoutXdgDataHome) {
   unsetenv("XDG_DATA_HOME");
   setenv("HOME", (root / "home").c_str(), 1);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
@@ -24,13 +25,21 @@ struct ToolRun {
   std::string output;
 };
 
-ToolRun run_converter(const TestDir& dir, const std::string& in, const std::string& out) {
+// The converter with these arguments (each quoted), standard output and
+// standard error as given by the redirection.
+ToolRun run_tool(const TestDir& dir, const std::vector<std::string>& args,
+                 const std::string& redirect = " 2>&1") {
   const std::string log = dir.file("convert.log");
-  const std::string command =
-      "'" + tool("chip_convert") + "' '" + in + "' '" + out + "' >'" + log + "' 2>&1";
+  std::string command = "'" + tool("kestrim-chip-convert") + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  command += " >'" + log + "'" + redirect;
   const int status = std::system(command.c_str());
   const auto bytes = dir.read("convert.log");
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(bytes.begin(), bytes.end())};
+}
+
+ToolRun run_converter(const TestDir& dir, const std::string& in, const std::string& out) {
+  return run_tool(dir, {in, out});
 }
 
 // A PNG whose pixels come from colour_at(x, y) as RGB.
@@ -93,7 +102,20 @@ TEST(ChipTools, ConverterSaysWhenThePictureCannotBeRead) {
   }
 }
 
-TEST(ChipTools, BuiltPictureIsOneBlockOfThePicturesSizeWithoutTheActivityColour) {
+TEST(ChipTools, ConverterNamesItselfInItsUsage) {
+  TestDir dir(false);
+  // --help on standard output with code 0; a wrong command line on standard
+  // error with code 2.
+  const ToolRun help = run_tool(dir, {"--help"}, " 2>/dev/null");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Usage: kestrim-chip-convert IN.png OUT.map\n", 0), 0u)
+      << help.output;
+  const ToolRun wrong = run_tool(dir, {"only-one.png"}, " 2>&1 1>/dev/null");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.output.rfind("Usage: kestrim-chip-convert", 0), 0u) << wrong.output;
+}
+
+TEST(ChipTools, BuiltPictureIsOneBlockOfThePicturesSizeWithASmallActivityLamp) {
   TestDir dir;
   const auto block = dir.read("chip.map");
   ASSERT_EQ(block.size(), 12566u);
@@ -102,7 +124,12 @@ TEST(ChipTools, BuiltPictureIsOneBlockOfThePicturesSizeWithoutTheActivityColour)
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
   putimage(12, 50, block.data(), COPY_PUT);
-  EXPECT_EQ(count_colour(12, 50, 166, 206, 5), 0);
+  // The activity colour lights only the lamp on the left antenna's tip,
+  // top left of the picture: a few pixels, not a wash over the picture.
+  const int lamp = count_colour(12, 50, 166, 206, 5);
+  EXPECT_GE(lamp, 20);
+  EXPECT_LE(lamp, 80);
+  EXPECT_EQ(count_colour(12 + 36, 50 + 12, 12 + 52, 50 + 28, 5), lamp);
   // A picture, not a blank: most of the colours appear.
   int colours = 0;
   for (uint8_t c = 0; c < 16; ++c) colours += count_colour(12, 50, 166, 206, c) > 0;

@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 // Colours as the program sets its palette. 5 is the activity colour, black
-// most of the time and red while answering, so the picture never uses it.
+// most of the time and red while answering: the picture uses it only for the
+// lamp on the left antenna's tip, which so lights up while KESTRIM answers.
 namespace {
 
 enum : uint8_t {
@@ -13,6 +14,7 @@ enum : uint8_t {
   GREEN = 2,
   SHADOW = 3,  // the program's dark grey (13, 13, 13)
   RED = 4,     // pure red
+  ACTIVITY = 5,
   BROWN = 6,
   LIGHT_GREY = 7,
   DARK_GREY = 8,
@@ -178,6 +180,7 @@ void paint_antennae(Painter& p) {
   };
   const Antenna antennae[] = {{60, 48, 56, 32, 44, 20}, {94, 48, 100, 36, 107, 27}};
   for (const Antenna& a : antennae) {
+    const bool lamp = &a == &antennae[0];
     for (int y = 10; y < 50; ++y)
       for (int x = 30; x < 125; ++x) {
         const double d = curve_d(x, y, a.x1, a.y1, a.qx, a.qy, a.x2, a.y2);
@@ -186,11 +189,18 @@ void paint_antennae(Painter& p) {
         else if (d < 2.0)
           p.set(x, y, BLACK);
       }
-    // A glowing bead on the tip.
+    // A glowing bead on the tip; on the left one the lamp: glass in the
+    // activity colour with a glint, in a light grey holder that shows it is
+    // there while it is dark.
     for (int y = 0; y < 40; ++y)
       for (int x = 25; x < 130; ++x) {
         const double d = ellipse_d(x, y, a.x2, a.y2, 5, 5);
-        if (d < 1) {
+        if (lamp && d < 1.25) {
+          const bool glint = x == a.x2 - 2 && y == a.y2 - 2;
+          p.set(x, y, d < 0.75 ? (glint ? WHITE : ACTIVITY) : d < 1 ? LIGHT_GREY : BLACK);
+        } else if (lamp) {
+          continue;
+        } else if (d < 1) {
           const double lx = x - (a.x2 - 2), ly = y - (a.y2 - 2);
           const double t = std::sqrt(lx * lx + ly * ly) / 7.0;
           static const uint8_t bead[] = {WHITE, LIGHT_GREEN, LIGHT_GREEN, GREEN};

@@ -1,11 +1,12 @@
 // Turns a picture of the user's own into chip.map: a PNG of exactly
 // 155 x 157 pixels, each pixel taken to the nearest colour of KESTRIM's
 // palette.
-//   chip_convert IN.png OUT.map
+//   kestrim-chip-convert IN.png OUT.map
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "chip_block.h"
@@ -16,16 +17,32 @@ namespace {
 constexpr int PICTURE_W = PICTURE_RIGHT - PICTURE_LEFT + 1;
 constexpr int PICTURE_H = PICTURE_BOTTOM - PICTURE_TOP + 1;
 
+// The name it is installed and run under, whatever the build called it.
+constexpr const char* TOOL_NAME = "kestrim-chip-convert";
+
 int fail(const std::string& message) {
-  std::fprintf(stderr, "chip_convert: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", TOOL_NAME, message.c_str());
   return 1;
+}
+
+void print_usage(FILE* to) {
+  std::fprintf(to,
+               "Usage: %s IN.png OUT.map\n"
+               "Turns a PNG of exactly %d x %d pixels into a picture file for KESTRIM\n"
+               "(chip.map in its data directory); each pixel becomes the nearest of\n"
+               "KESTRIM's sixteen colours.\n",
+               TOOL_NAME, PICTURE_W, PICTURE_H);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    print_usage(stdout);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: chip_convert IN.png OUT.map\n");
+    print_usage(stderr);
     return 2;
   }
   const char* in = argv[1];

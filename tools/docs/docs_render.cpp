@@ -3,6 +3,7 @@
 //
 //   kestrim_docs screen main|help DATA_DIR OUT.png   a run's screen as a user sees it
 //   kestrim_docs icon CHIP.MAP SIZE OUT.png          the picture as a square icon
+//   kestrim_docs icon-source CHIP.MAP SIZE OUT.cpp   the same as pixels for the window
 //   kestrim_docs compare MADE.png KEPT.png           same pixels? (exit 0, else 1)
 //
 // A screen is taken from a whole run of KESTRIM in a scratch copy of
@@ -13,6 +14,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,25 +130,78 @@ int make_screen(const std::string& which, const char* data_dir, const char* out)
   return 0;
 }
 
-// The picture as KESTRIM shows it, in the middle of a transparent square,
-// scaled to size x size with whole pixels (nearest neighbour).
-int make_icon(const char* chip_map, const char* size_text, const char* out) {
-  const int size = std::atoi(size_text);
-  if (size < 16 || size > 1024) {
-    std::fprintf(stderr, "kestrim_docs: icon size %s is not between 16 and 1024\n", size_text);
-    return 2;
+// How an icon of a given size is cut from the picture: a square of the
+// picture around the chip, enlarged or reduced by a whole factor so that
+// every icon pixel stands for whole picture pixels. Reduced, each icon pixel
+// takes the colour most of its block shows, so no colour is mixed in that
+// the picture does not have.
+struct IconCut {
+  int side = 0;  // of the square taken from the picture
+  int up = 1;    // each picture pixel becomes up x up icon pixels
+  int down = 1;  // or each down x down block one icon pixel
+  int left = 0, top = 0;
+};
+
+// The chip's middle in the picture, between the antennae's tips and the pins.
+constexpr int kChipMiddleX = 77, kChipMiddleY = 79;
+// The square that holds the whole chip; an icon of up to the picture's size
+// reduces a larger square, for sizes above it.
+constexpr int kChipSquare = 128;
+
+bool icon_cut(int size, IconCut* cut) {
+  if (size >= kChipSquare) {
+    if (size % kChipSquare != 0) return false;
+    cut->side = kChipSquare;
+    cut->up = size / kChipSquare;
+  } else {
+    cut->down = std::min(kChipW, kChipH) / size;
+    cut->side = size * cut->down;
+  }
+  cut->left = std::clamp(kChipMiddleX - cut->side / 2, 0, kChipW - cut->side);
+  cut->top = std::clamp(kChipMiddleY - cut->side / 2, 0, kChipH - cut->side);
+  return true;
+}
+
+// A screen pixel of the colour (0..15) most of a down x down block of the
+// picture shows; on a tie the colour that reached that count first, reading
+// the block row by row.
+void block_pixel(const IconCut& cut, int ix, int iy, int* sx, int* sy) {
+  int count[16] = {};
+  int best = -1;
+  for (int y = 0; y < cut.down; ++y)
+    for (int x = 0; x < cut.down; ++x) {
+      const int px = kChipLeft + cut.left + ix * cut.down + x;
+      const int py = kChipTop + cut.top + iy * cut.down + y;
+      const int c = headless::pixel(px, py) & 15;
+      ++count[c];
+      if (best < 0 || count[c] > count[best]) {
+        if (best != c) *sx = px, *sy = py;
+        best = c;
+      }
+    }
+}
+
+// The icon's pixels as RGBA, row by row; empty when the picture cannot be
+// shown or the size is not one a whole factor reaches.
+std::vector<uint8_t> icon_pixels(const char* chip_map, int size) {
+  IconCut cut;
+  if (!icon_cut(size, &cut)) {
+    std::fprintf(stderr,
+                 "kestrim_docs: an icon of %d pixels is neither a multiple of %d nor at most %d\n",
+                 size, kChipSquare, std::min(kChipW, kChipH));
+    return {};
   }
   const fs::path picture = fs::absolute(chip_map);
   if (!fs::is_regular_file(picture)) {
     std::fprintf(stderr, "kestrim_docs: no picture file %s\n", chip_map);
-    return 1;
+    return {};
   }
   Scratch dir{fs::path()};
   std::error_code ec;
   fs::copy_file(picture, dir.path / "chip.map", ec);
   if (!dir.ok || ec) {
     std::fprintf(stderr, "kestrim_docs: cannot prepare a directory for %s\n", chip_map);
-    return 1;
+    return {};
   }
   headless::install();
   int driver = DETECT, mode = 0;
@@ -161,35 +216,67 @@ int make_icon(const char* chip_map, const char* size_text, const char* out) {
     load_chip_picture();
   } catch (const headless::ProgramExit&) {
     std::fprintf(stderr, "kestrim_docs: KESTRIM cannot read %s\n", chip_map);
-    return 1;
+    return {};
   }
-  constexpr int kSide = kChipH + 3;  // 160: the picture with a margin on every side
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!icon) {
-    std::fprintf(stderr, "kestrim_docs: %s\n", SDL_GetError());
-    return 1;
-  }
-  const int pad_x = (kSide - kChipW) / 2, pad_y = (kSide - kChipH) / 2;
-  for (int y = 0; y < size; ++y) {
-    auto* row = reinterpret_cast<uint8_t*>(icon->pixels) + y * icon->pitch;
+  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+  for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      const int px = x * kSide / size - pad_x, py = y * kSide / size - pad_y;
-      uint8_t* p = row + 4 * x;
-      if (px < 0 || px >= kChipW || py < 0 || py >= kChipH) {
-        std::memset(p, 0, 4);
-        continue;
-      }
-      const uint32_t rgb = headless::pixel_rgb(kChipLeft + px, kChipTop + py);
+      int sx = kChipLeft + cut.left + x / cut.up, sy = kChipTop + cut.top + y / cut.up;
+      if (cut.down > 1) block_pixel(cut, x, y, &sx, &sy);
+      const uint32_t rgb = headless::pixel_rgb(sx, sy);
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
       p[0] = static_cast<uint8_t>(rgb >> 16);
       p[1] = static_cast<uint8_t>(rgb >> 8);
       p[2] = static_cast<uint8_t>(rgb);
       p[3] = 255;
     }
+  return rgba;
+}
+
+int make_icon(const char* chip_map, const char* size_text, const char* out) {
+  const int size = std::atoi(size_text);
+  const std::vector<uint8_t> rgba = icon_pixels(chip_map, size);
+  if (rgba.empty()) return 1;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(rgba.data()), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) {
+    std::fprintf(stderr, "kestrim_docs: %s\n", SDL_GetError());
+    return 1;
   }
   const bool saved = IMG_SavePNG(icon, out) == 0;
   SDL_FreeSurface(icon);
   if (!saved) {
     std::fprintf(stderr, "kestrim_docs: cannot write %s: %s\n", out, SDL_GetError());
+    return 1;
+  }
+  return 0;
+}
+
+// The icon as a C++ source for the program itself, which gives it to its
+// window: task bars that do not look up the desktop entry show it.
+int make_icon_source(const char* chip_map, const char* size_text, const char* out) {
+  const int size = std::atoi(size_text);
+  const std::vector<uint8_t> rgba = icon_pixels(chip_map, size);
+  if (rgba.empty()) return 1;
+  const std::string temporary = std::string(out) + ".new";
+  std::FILE* f = std::fopen(temporary.c_str(), "w");
+  if (!f) {
+    std::fprintf(stderr, "kestrim_docs: cannot write %s\n", out);
+    return 1;
+  }
+  std::fprintf(f,
+               "// Made by kestrim_docs from chip.map at build time.\n"
+               "#include \"platform/backend/sdl/sdl_icon.h\"\n\n"
+               "extern const int kestrim_icon_size = %d;\n"
+               "extern const unsigned char kestrim_icon_rgba[] = {",
+               size);
+  for (size_t i = 0; i < rgba.size(); ++i)
+    std::fprintf(f, "%s%u,", i % 16 == 0 ? "\n  " : "", rgba[i]);
+  std::fprintf(f, "\n};\n");
+  const bool ok = std::fclose(f) == 0 && std::rename(temporary.c_str(), out) == 0;
+  if (!ok) {
+    std::remove(temporary.c_str());
+    std::fprintf(stderr, "kestrim_docs: cannot write %s\n", out);
     return 1;
   }
   return 0;
@@ -245,6 +332,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: kestrim_docs screen main|help DATA_DIR OUT.png\n"
                "       kestrim_docs icon CHIP.MAP SIZE OUT.png\n"
+               "       kestrim_docs icon-source CHIP.MAP SIZE OUT.cpp\n"
                "       kestrim_docs compare MADE.png KEPT.png\n");
 }
 
@@ -254,6 +342,7 @@ int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "screen" && argc == 5) return make_screen(argv[2], argv[3], argv[4]);
   if (what == "icon" && argc == 5) return make_icon(argv[2], argv[3], argv[4]);
+  if (what == "icon-source" && argc == 5) return make_icon_source(argv[2], argv[3], argv[4]);
   if (what == "compare" && argc == 4) return compare(argv[2], argv[3]);
   usage();
   return 2;

@@ -14,7 +14,9 @@
 //   {tab}            a tab (a tab character works as well)
 //   [N|label]        a reference box N character cells wide, N = 3, 5, 8 or 20,
 //                    around label; the n-th box of a page leads to the topic
-//                    named after the page with the letter "A" + n appended
+//                    named after the page with the letter "A" + n appended.
+//                    A cell is as wide as a blank on the page; the label, as
+//                    wide in pixels as the viewer draws it, must fit the box
 //   \{ \[ \] \\ \#   the character itself
 // The first text line of a page is its title, drawn larger.
 //
@@ -22,11 +24,15 @@
 // line over 100 bytes or an "@" in the text; such a source is refused with
 // every fault named by line and topic, and OUTPUT is left untouched.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/bgi.h"
+#include "ui/draw.h"
 
 namespace {
 
@@ -34,6 +40,24 @@ constexpr size_t MAX_TOPICS = 80;
 constexpr size_t MAX_NAME = 18;
 constexpr size_t MAX_LINE = 100;
 constexpr size_t LINES_PER_TOPIC = 17;
+
+// Pixels across a box's label and across the box itself, in the text style
+// the viewer draws that line in: the title's on the first line, the page's on
+// the others. The label is drawn character by character, a tab as four blanks.
+int label_pixels(const std::string& label, bool title_line) {
+  set_text_style(title_line ? 4 : 1);
+  int width = 0;
+  for (char c : label) {
+    const char one[2] = {c, '\0'};
+    width += textwidth(c == '\t' ? "    " : one);
+  }
+  return width;
+}
+
+int box_pixels(size_t cells, bool title_line) {
+  set_text_style(title_line ? 4 : 1);
+  return static_cast<int>(cells) * textwidth(" ");
+}
 
 struct Topic {
   std::string name;
@@ -55,7 +79,8 @@ struct Compiler {
   }
 
   // The bytes of one text line, or the faults found in it.
-  std::string compile_text(const std::string& text, int line, const std::string& topic) {
+  std::string compile_text(const std::string& text, int line, const std::string& topic,
+                           bool title_line) {
     static const std::map<std::string, unsigned char> codes = {
         {"blue", 0xFA},       {"black", 0xFB}, {"white", 0xFC},  {"grey", 0xFD},
         {"lightgreen", 0xFE}, {"green", 0xFF}, {"shadow", 0xF9}, {"tab", 0x09},
@@ -64,12 +89,13 @@ struct Compiler {
         {"3", 0xF8}, {"5", 0xF7}, {"8", 0xF6}, {"20", 0xF5}};
     std::string out;
     bool in_box = false;
-    size_t box_cells = 0, label_chars = 0;
+    size_t box_cells = 0;
+    std::string label;
     for (size_t i = 0; i < text.size(); ++i) {
       const auto c = static_cast<unsigned char>(text[i]);
       if (c == '\\' && i + 1 < text.size()) {
         out += text[++i];
-        if (in_box) ++label_chars;
+        if (in_box) label += text[i];
         continue;
       }
       if (c == '{') {
@@ -99,15 +125,16 @@ struct Compiler {
         out += static_cast<char>(box->second);
         in_box = true;
         box_cells = std::stoul(cells);
-        label_chars = 0;
+        label.clear();
         i = bar;
         continue;
       }
       if (c == ']' && in_box) {
-        if (label_chars > box_cells)
+        const int wide = label_pixels(label, title_line), room = box_pixels(box_cells, title_line);
+        if (wide > room)
           error(line, topic,
-                "the label has " + std::to_string(label_chars) + " characters, its box " +
-                    std::to_string(box_cells) + " cells");
+                "the label is " + std::to_string(wide) + " pixels wide, its box of " +
+                    std::to_string(box_cells) + " cells " + std::to_string(room));
         in_box = false;
         continue;
       }
@@ -120,7 +147,7 @@ struct Compiler {
         return out;
       }
       out += static_cast<char>(c);
-      if (in_box) ++label_chars;
+      if (in_box) label += static_cast<char>(c);
     }
     if (in_box) error(line, topic, "a reference box is not closed with ]");
     // The viewer never stores trailing blanks and tabs.
@@ -158,7 +185,7 @@ struct Compiler {
       }
       for (size_t b = 0; b < blank_run.size(); ++b) add_line(topic, "", blank_run[b]);
       blank_run.clear();
-      add_line(topic, compile_text(text, line, topic.name), line);
+      add_line(topic, compile_text(text, line, topic.name, topic.lines.empty()), line);
     }
     if (topics.size() > MAX_TOPICS)
       error(topics[MAX_TOPICS].line_number, topics[MAX_TOPICS].name,

@@ -7,7 +7,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#endif
 
 #include "platform/backend/sdl/sdl_audio.h"
 #include "platform/backend/sdl/sdl_keys.h"
@@ -30,6 +35,34 @@ uint64_t sdl_now_ms() {
 
 bool video_ready = false;
 bool video_failed = false;
+// The display went away for good: nothing may talk to it any more, so the
+// window's services do nothing and waits are plain sleeps.
+bool display_gone = false;
+
+void plain_sleep(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Called by the X library when the connection to the X server breaks (the
+// server ended, or it closed the connection: xkill, a desktop's Force Quit).
+// The library would end the process the moment this returned, so the
+// program's own way out for a lost display runs from here and never returns.
+int on_lost_connection(Display* display) {
+  display_gone = true;
+  char what[256];
+  std::snprintf(what, sizeof what, "the connection to the display %s was closed",
+                display ? XDisplayString(display) : "");
+  platform_display_lost(what);
+}
+#endif
+
+void watch_for_lost_display() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(on_lost_connection);
+#endif
+}
 
 // The video subsystem, started once; false when there is no display.
 bool start_video() {
@@ -42,11 +75,12 @@ bool start_video() {
     return false;
   }
   video_ready = true;
+  watch_for_lost_display();
   return true;
 }
 
 void stop_video() {
-  if (!video_ready) return;
+  if (!video_ready || display_gone) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   video_ready = false;
 }
@@ -106,6 +140,10 @@ bool fetch_events_if_due() { return fetch_needed() ? fetch_events() : take_event
 // Waits up to ms for an event, handling what arrives; a change of the picture
 // waiting for the next display refresh cuts the wait short.
 void wait_for_events(int ms) {
+  if (display_gone) {
+    plain_sleep(ms);
+    return;
+  }
   if (!sdl_window_is_open()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     if (video_ready) fetch_events();
@@ -140,10 +178,12 @@ bool sdl_open_display() {
   return true;
 }
 
-void sdl_close_display() { sdl_window_close(); }
+void sdl_close_display() {
+  if (!display_gone) sdl_window_close();
+}
 
 void sdl_pump() {
-  if (!video_ready) return;
+  if (!video_ready || display_gone) return;
   fetch_events_if_due();
   sdl_window_present_if_due();
   sdl_audio_idle();
@@ -152,7 +192,7 @@ void sdl_pump() {
 void sdl_sleep_ms(unsigned ms);
 
 void sdl_present() {
-  if (!video_ready) return;
+  if (!video_ready || display_gone) return;
   // A palette write is a step of a fade: it waits for its own display refresh,
   // so that sixteen writes in a row are seen one after the other.
   const int due = sdl_window_ms_until_due();
@@ -179,11 +219,18 @@ void sdl_sleep_ms(unsigned ms) {
 void sdl_tone(unsigned frequency) { sdl_audio_tone(frequency); }
 
 void sdl_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
+  if (display_gone) return;
   sdl_window_confine(min_x, min_y, max_x, max_y);
 }
 
 void sdl_exit(int code) {
   sdl_audio_close();
+  if (display_gone) {
+    // Closing the window or the video would talk to the lost display.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+  }
   sdl_window_close();
   stop_video();
   SDL_Quit();

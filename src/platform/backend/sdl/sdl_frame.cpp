@@ -8,25 +8,33 @@
 int whole_scale_for(int w, int h) { return std::max(1, std::min(w / SCREEN_W, h / SCREEN_H)); }
 
 PictureLayout picture_layout(int w, int h) {
+  w = std::max(0, w);
+  h = std::max(0, h);
   double scale = whole_scale_for(w, h);
   if (w < SCREEN_W || h < SCREEN_H) {
-    scale = std::max(
-        0.05, std::min(static_cast<double>(w) / SCREEN_W, static_cast<double>(h) / SCREEN_H));
+    // Shrunk to fit whatever size the window manager left, down to a single
+    // pixel: the minimum size is only a hint that no window manager has to
+    // keep. The scale stays above zero so that pointer positions can still
+    // be turned into screen pixels.
+    scale = std::min(static_cast<double>(w) / SCREEN_W, static_cast<double>(h) / SCREEN_H);
+    scale = std::max(scale, 1.0 / (SCREEN_W * SCREEN_H));
   }
   PictureLayout layout;
   layout.scale = scale;
-  layout.w = static_cast<int>(SCREEN_W * scale);
-  layout.h = static_cast<int>(SCREEN_H * scale);
+  layout.w = std::clamp(static_cast<int>(SCREEN_W * scale), 0, w);
+  layout.h = std::clamp(static_cast<int>(SCREEN_H * scale), 0, h);
   layout.x = (w - layout.w) / 2;
   layout.y = (h - layout.h) / 2;
   return layout;
 }
 
 void window_to_screen(const PictureLayout& layout, int wx, int wy, int* sx, int* sy) {
-  const int x = static_cast<int>(std::floor((wx - layout.x) / layout.scale));
-  const int y = static_cast<int>(std::floor((wy - layout.y) / layout.scale));
-  *sx = std::clamp(x, 0, SCREEN_W - 1);
-  *sy = std::clamp(y, 0, SCREEN_H - 1);
+  // Clamped before the conversion: at the smallest scales a point far off
+  // the picture lies beyond what an int holds.
+  const double x = std::floor((wx - layout.x) / layout.scale);
+  const double y = std::floor((wy - layout.y) / layout.scale);
+  *sx = static_cast<int>(std::clamp(x, 0.0, static_cast<double>(SCREEN_W - 1)));
+  *sy = static_cast<int>(std::clamp(y, 0.0, static_cast<double>(SCREEN_H - 1)));
 }
 
 void screen_to_window(const PictureLayout& layout, int sx, int sy, int* wx, int* wy) {

@@ -40,6 +40,14 @@ bool find_scan(const KeyScan* table, size_t count, SDL_Keycode sym, uint8_t* sca
   return false;
 }
 
+// A held key repeats, but a command (save, help, sleep, ...) is asked for once
+// however long its key is held: the function keys, with any modifier, and
+// Ctrl+Home, the help viewer's twin of F1. Typing and moving keys repeat.
+bool is_command_key(SDL_Keycode sym, uint16_t mod) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return true;
+  return sym == SDLK_HOME && (mod & KMOD_CTRL) != 0;
+}
+
 // Decodes one UTF-8 sequence; returns the code point, or -1 for a broken one.
 long next_code_point(const unsigned char*& p) {
   const unsigned char lead = *p++;
@@ -99,6 +107,7 @@ bool sdl_keyboard_event(const SDL_Event& event) {
     return true;
   }
   if (event.type != SDL_KEYDOWN) return false;
+  if (event.key.repeat && is_command_key(event.key.keysym.sym, event.key.keysym.mod)) return true;
   ConsoleKey key;
   if (sdl_key_to_console(event.key.keysym.sym, event.key.keysym.mod, &key)) {
     if (key.extended) {

@@ -18,4 +18,5 @@ bool sdl_key_to_console(SDL_Keycode sym, uint16_t mod, ConsoleKey* out);
 // beyond Latin-1 have no code in the program's character set and are dropped.
 void sdl_text_to_console(const char* utf8, uint16_t mod);
 // Both of the above for one event; true when the event was a key or text event.
+// The auto-repeat of a command key (F1..F10, Ctrl+Home) is dropped.
 bool sdl_keyboard_event(const SDL_Event& event);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/sdl_frame.h"
+#include "platform/backend/sdl/sdl_icon.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
@@ -232,6 +233,7 @@ bool sdl_window_open() {
   win.window = SDL_CreateWindow("KESTRIM", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 SCREEN_W * scale, SCREEN_H * scale, SDL_WINDOW_RESIZABLE);
   if (!win.window) return false;
+  sdl_set_window_icon(win.window);
   SDL_SetWindowMinimumSize(win.window, SCREEN_W / 4, SCREEN_H / 4);
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   if (!surface || surface->format->BytesPerPixel != 4) {

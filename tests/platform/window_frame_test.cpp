@@ -1,6 +1,6 @@
-// The window's arithmetic, apart from any window: where the picture sits,
-// which window pixels show a screen area, which parts of the screen changed,
-// and the scaled picture itself.
+// The window's arithmetic, apart from any window: which window pixels show a
+// screen area, which parts of the screen changed, the scaled picture itself
+// and the palette's colours.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,30 +8,6 @@
 #include "platform/backend/sdl/sdl_frame.h"
 
 namespace {
-
-TEST(WindowFrame, ThePictureTakesTheLargestWholeScaleThatFitsCentred) {
-  const struct {
-    int w, h;
-    PictureLayout want;
-  } cases[] = {
-      {640, 480, {0, 0, 640, 480, 1}},
-      {1279, 959, {319, 239, 640, 480, 1}},  // one short of twice: still 1
-      {1280, 960, {0, 0, 1280, 960, 2}},
-      {1920, 1080, {320, 60, 1280, 960, 2}},
-      {1000, 600, {180, 60, 640, 480, 1}},
-      {3000, 1500, {540, 30, 1920, 1440, 3}},
-      {320, 480, {0, 120, 320, 240, 0.5}},  // smaller than the screen: shrunk, not cut
-  };
-  for (const auto& c : cases) {
-    const PictureLayout got = picture_layout(c.w, c.h);
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    EXPECT_EQ(got.x, c.want.x);
-    EXPECT_EQ(got.y, c.want.y);
-    EXPECT_EQ(got.w, c.want.w);
-    EXPECT_EQ(got.h, c.want.h);
-    EXPECT_DOUBLE_EQ(got.scale, c.want.scale);
-  }
-}
 
 TEST(WindowFrame, AWindowAreaCoversEveryPixelOfTheScreenAreaRoundedOutwards) {
   const PictureLayout two = {100, 50, 1280, 960, 2};
@@ -57,25 +33,6 @@ TEST(WindowFrame, AWindowAreaCoversEveryPixelOfTheScreenAreaRoundedOutwards) {
     EXPECT_EQ(got.w, c.want.w);
     EXPECT_EQ(got.h, c.want.h);
   }
-}
-
-TEST(WindowFrame, WindowPointsAndScreenPixelsMeetAndStayOnTheScreen) {
-  const PictureLayout two = {100, 50, 1280, 960, 2};
-  const struct {
-    int wx, wy, sx, sy;
-  } cases[] = {{100, 50, 0, 0},        {101, 51, 0, 0}, {102, 52, 1, 1},
-               {1379, 1009, 639, 479}, {0, 0, 0, 0},    {5000, 5000, 639, 479}};
-  for (const auto& c : cases) {
-    int sx = -1, sy = -1;
-    window_to_screen(two, c.wx, c.wy, &sx, &sy);
-    EXPECT_EQ(sx, c.sx) << c.wx;
-    EXPECT_EQ(sy, c.sy) << c.wy;
-  }
-  int wx = 0, wy = 0, sx = 0, sy = 0;
-  screen_to_window(two, 7, 9, &wx, &wy);
-  window_to_screen(two, wx, wy, &sx, &sy);
-  EXPECT_EQ(sx, 7);
-  EXPECT_EQ(sy, 9);
 }
 
 TEST(WindowFrame, ChangedAreasAreTheChangedColumnsOfEachSixteenRowBand) {

@@ -1,0 +1,153 @@
+// KESTRIM as a desktop program: the switches a user tries first, `make run`
+// ending as a user expects, and the window's own icon.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e_harness.h"
+
+// Last: its macros (None, Bool, Status) would rename parts of the test library.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#ifndef KESTRIM_SOURCE_DIR
+#define KESTRIM_SOURCE_DIR "."
+#endif
+
+namespace {
+
+const char* const kBadSwitch =
+    "Not correct comand line key for sound blaster\n Run   KESTRIM.EXE [-S]\n";
+
+// Without any display: the two switches must answer before a window is tried.
+const e2e::Env kNoDisplay = {{"DISPLAY", std::nullopt},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"SDL_VIDEODRIVER", std::nullopt}};
+
+TEST(InfoSwitches, HelpAndVersionAnswerOnStandardOutputWithCodeZero) {
+  const e2e::RunResult help = e2e::run({e2e::kestrim_path(), "--help"}, kNoDisplay);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kestrim [-S]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+  const e2e::RunResult version = e2e::run({e2e::kestrim_path(), "--version"}, kNoDisplay);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "KESTRIM 1.0\n");
+}
+
+TEST(InfoSwitches, AnyOtherSwitchStillEndsWithCodeTwoAndTheUsageLines) {
+  const std::string missing = e2e::missing_tools();
+  if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+  for (const char* arg : {"--Help", "--versions", "-x"}) {
+    SCOPED_TRACE(arg);
+    e2e::RunDir dir;
+    e2e::Session session;
+    ASSERT_TRUE(session.start(e2e::kestrim_path(), {arg}, dir.path)) << session.diagnostics();
+    int code = -1;
+    ASSERT_TRUE(session.wait_exit(15000, &code)) << session.diagnostics();
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(session.output(), kBadSwitch);
+  }
+}
+
+// `make run` without its build step, in a run directory of the test's own:
+// the recipe that starts KESTRIM and hands back its exit code.
+struct MakeRun : ::testing::Test {
+  e2e::TempDir run_dir;
+  e2e::Session session;
+  void SetUp() override {
+    const std::string missing = e2e::missing_tools();
+    if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+    ASSERT_TRUE(session.server_ok());
+  }
+  bool start(const std::string& args) {
+    // Not the make that may run these tests: its job server is not ours.
+    return session.start(
+        "make",
+        {"-s", "--no-print-directory", "-C", KESTRIM_SOURCE_DIR, "run", "BUILD=" + e2e::build_dir(),
+         "RUN_NEEDS=", "RUN_DIR=" + run_dir.path, "ARGS=" + args},
+        "", {{"MAKEFLAGS", std::nullopt}, {"MAKELEVEL", std::nullopt}, {"MFLAGS", std::nullopt}});
+  }
+};
+
+TEST_F(MakeRun, ANormalEndIsNoError) {
+  ASSERT_TRUE(start("")) << session.diagnostics();
+  ASSERT_TRUE(session.find_window()) << session.diagnostics();
+  EXPECT_TRUE(e2e::file_exists(run_dir.file("chip.map"))) << "the run directory was seeded";
+  ASSERT_TRUE(session.type("1"));
+  ASSERT_TRUE(session.key("F7"));
+  int code = -1;
+  ASSERT_TRUE(session.wait_exit(20000, &code)) << session.diagnostics();
+  EXPECT_EQ(code, 0) << session.diagnostics();
+  EXPECT_TRUE(e2e::ends_with(session.output(), "End KESTRIM  program\n")) << session.output();
+  EXPECT_EQ(session.error_output().find("make"), std::string::npos)
+      << "make reports nothing: " << session.error_output();
+}
+
+TEST_F(MakeRun, AnyOtherEndIsPassedOn) {
+  ASSERT_TRUE(start("-x")) << session.diagnostics();
+  int code = -1;
+  ASSERT_TRUE(session.wait_exit(20000, &code)) << session.diagnostics();
+  EXPECT_NE(code, 0) << session.diagnostics();
+  EXPECT_EQ(session.output(), kBadSwitch);
+}
+
+// The window's icon as the desktop reads it (_NET_WM_ICON: width, height,
+// then ARGB pixels), against the 64-pixel icon the build made.
+TEST(WindowIcon, IsKestrimsPicture) {
+  const std::string missing = e2e::missing_tools();
+  if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+  e2e::RunDir dir;
+  e2e::Session session;
+  ASSERT_TRUE(session.start(e2e::kestrim_path(), {}, dir.path)) << session.diagnostics();
+  ASSERT_TRUE(session.find_window()) << session.diagnostics();
+
+  Display* display = XOpenDisplay(session.display().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window window = std::strtoul(session.window_id().c_str(), nullptr, 0);
+  const Atom icon_atom = XInternAtom(display, "_NET_WM_ICON", False);
+  std::vector<unsigned long> icon;
+  EXPECT_TRUE(e2e::eventually([&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, icon_atom, 0, 1 << 20, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      icon.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return !icon.empty();
+  })) << "the window has an icon";
+  XCloseDisplay(display);
+  ASSERT_GE(icon.size(), 2u);
+  ASSERT_EQ(icon[0], 64u);
+  ASSERT_EQ(icon[1], 64u);
+  ASSERT_EQ(icon.size(), 2u + 64 * 64);
+
+  SDL_Surface* loaded = IMG_Load((e2e::build_dir() + "/icons/64x64/kestrim.png").c_str());
+  ASSERT_NE(loaded, nullptr);
+  SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(want, nullptr);
+  int differ = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const auto* p = static_cast<const uint8_t*>(want->pixels) + y * want->pitch + 4 * x;
+      const unsigned long argb =
+          static_cast<unsigned long>(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+      differ += (icon[2 + y * 64 + x] & 0xFFFFFFFFul) != argb;
+    }
+  SDL_FreeSurface(want);
+  EXPECT_EQ(differ, 0) << "pixels unlike the desktop icon";
+  ASSERT_TRUE(session.type("1"));
+  ASSERT_TRUE(session.key("F7"));
+  EXPECT_TRUE(session.wait_exit(15000)) << session.diagnostics();
+}
+
+}  // namespace
