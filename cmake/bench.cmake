@@ -7,26 +7,39 @@ find_package(benchmark REQUIRED)
 file(GLOB KESTRIM_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/bench/*.cpp)
 add_executable(kestrim_bench ${KESTRIM_BENCH_SOURCES})
 target_include_directories(kestrim_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/bench)
-target_compile_options(kestrim_bench PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_bench PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_bench PRIVATE kestrim_headless kestrim_sdl benchmark::benchmark)
 set_target_properties(kestrim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # The peak memory figure comes from a whole run of the program in a process
 # of its own (tests/bench/session), which kestrim_bench starts.
 add_executable(kestrim_bench_session ${PROJECT_SOURCE_DIR}/tests/bench/session/memory_session.cpp)
-target_compile_options(kestrim_bench_session PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_bench_session PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_bench_session PRIVATE kestrim_headless)
 set_target_properties(kestrim_bench_session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(kestrim_bench_session kestrim_data)
 add_dependencies(kestrim_bench kestrim_bench_session)
+
+# The window figures: the real program and a bare SDL program beside it, on
+# an X server of the benchmarks' own, watched through the server's damage
+# reports.
+pkg_check_modules(XDAMAGE REQUIRED IMPORTED_TARGET xdamage x11)
+add_executable(kestrim_bench_bare_window ${PROJECT_SOURCE_DIR}/tests/bench/session/bare_window.cpp)
+target_compile_options(kestrim_bench_bare_window PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_bench_bare_window PRIVATE PkgConfig::SDL2)
+set_target_properties(kestrim_bench_bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_dependencies(kestrim_bench kestrim_bench_bare_window kestrim)
+target_link_libraries(kestrim_bench PRIVATE PkgConfig::XDAMAGE)
 target_compile_definitions(kestrim_bench PRIVATE
   KESTRIM_BENCH_SESSION="$<TARGET_FILE:kestrim_bench_session>"
-  KESTRIM_BENCH_DATA_DIR="${KESTRIM_DATA_DIR}")
+  KESTRIM_BENCH_DATA_DIR="${KESTRIM_DATA_DIR}"
+  KESTRIM_BENCH_PROGRAM="$<TARGET_FILE:kestrim>"
+  KESTRIM_BENCH_BARE_WINDOW="$<TARGET_FILE:kestrim_bench_bare_window>")
 
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench/kestrim_bench_ratios
   CONTENT "#!/bin/sh\nexec \"$<TARGET_FILE:kestrim_bench>\" --ratios \"$@\"\n"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
-add_test(NAME bench.runs COMMAND kestrim_bench --ratios --benchmark_min_time=0.001)
-set_tests_properties(bench.runs PROPERTIES LABELS bench TIMEOUT 120)
+add_test(NAME bench.runs COMMAND kestrim_bench --ratios --quick --benchmark_min_time=0.001)
+set_tests_properties(bench.runs PROPERTIES LABELS bench TIMEOUT 300)

@@ -4,7 +4,7 @@
 # shows the copies kept under docs/; a test checks that they are what this
 # build makes, and `cmake --build build --target docs_update` refreshes them.
 add_executable(kestrim_docs ${PROJECT_SOURCE_DIR}/tools/docs/docs_render.cpp)
-target_compile_options(kestrim_docs PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_docs PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_docs PRIVATE kestrim_headless PkgConfig::SDL2_IMAGE)
 set_target_properties(kestrim_docs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

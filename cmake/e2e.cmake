@@ -5,13 +5,13 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # A small program that opens graphics and echoes keys and mouse readings.
 add_executable(e2e_platform_probe ${PROJECT_SOURCE_DIR}/tests/e2e/platform_probe.cpp)
-target_compile_options(e2e_platform_probe PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(e2e_platform_probe PRIVATE kestrim_warnings)
 target_link_libraries(e2e_platform_probe PRIVATE kestrim_sdl)
 set_target_properties(e2e_platform_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e)
 
 add_library(kestrim_e2e_harness STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/e2e_harness.cpp)
 target_include_directories(kestrim_e2e_harness PUBLIC ${PROJECT_SOURCE_DIR}/tests/e2e)
-target_compile_options(kestrim_e2e_harness PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_e2e_harness PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_e2e_harness PUBLIC GTest::gtest PkgConfig::SDL2 PkgConfig::SDL2_IMAGE
   PkgConfig::X11)
 target_compile_definitions(kestrim_e2e_harness PRIVATE
@@ -23,7 +23,7 @@ target_compile_definitions(kestrim_e2e_harness PRIVATE
 file(GLOB KESTRIM_E2E_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*_test.cpp)
 if(KESTRIM_E2E_TESTS)
   add_executable(test_e2e ${KESTRIM_E2E_TESTS})
-  target_compile_options(test_e2e PRIVATE ${KESTRIM_WARNINGS})
+  target_link_libraries(test_e2e PRIVATE kestrim_warnings)
   target_link_libraries(test_e2e PRIVATE kestrim_e2e_harness GTest::gtest_main)
   add_dependencies(test_e2e kestrim e2e_platform_probe kestrim_data)
   # Tests of a suite named ...Perf measure time (processor time, sound

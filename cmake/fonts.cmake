@@ -22,7 +22,7 @@ endforeach()
 
 find_package(ZLIB REQUIRED)
 add_executable(kestrim_fontgen ${PROJECT_SOURCE_DIR}/tools/fontgen/fontgen.cpp)
-target_compile_options(kestrim_fontgen PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_fontgen PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_fontgen PRIVATE ZLIB::ZLIB)
 
 set(KESTRIM_FONT_CPP ${CMAKE_BINARY_DIR}/generated/fonts_data.cpp)

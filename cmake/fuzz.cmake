@@ -1,26 +1,20 @@
 # libFuzzer targets for the file readers (clang only).
 
-# Each reader's source is compiled into its target itself so that libFuzzer's
-# coverage and the sanitizers see it; the rest of the program comes from the
-# library.
+# The library and the headless machine carry libFuzzer's coverage
+# instrumentation (and the sanitizers of this build), so a target is only its
+# own driver linked with them.
+set(KESTRIM_FUZZ_TARGETS fuzz_dictionary fuzz_help_file fuzz_learned_files fuzz_chip_map
+  fuzz_screen_stash)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  function(kestrim_fuzz_target name)
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}.cpp ${ARGN})
-    target_compile_options(${name} PRIVATE ${KESTRIM_WARNINGS}
-      -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${name} PRIVATE kestrim_headless)
-  endfunction()
-  # The dictionary's index and record readers.
-  kestrim_fuzz_target(fuzz_dictionary ${PROJECT_SOURCE_DIR}/src/dict/dictionary.cpp)
-  # The help.hlp index and topic reader.
-  kestrim_fuzz_target(fuzz_help_file ${PROJECT_SOURCE_DIR}/src/help/help_file.cpp)
-  kestrim_fuzz_target(fuzz_learned_files ${PROJECT_SOURCE_DIR}/src/engine/learned_files.cpp)
-  kestrim_fuzz_target(fuzz_chip_map ${PROJECT_SOURCE_DIR}/src/ui/main_screen.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/image_block.cpp)
-  # The strip files under the help dialog, changed while it is open.
-  kestrim_fuzz_target(fuzz_screen_stash ${PROJECT_SOURCE_DIR}/src/help/screen_stash.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/image_block.cpp)
+  foreach(library kestrim_lib kestrim_headless)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+  foreach(name ${KESTRIM_FUZZ_TARGETS})
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}.cpp)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer -fno-omit-frame-pointer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE kestrim_headless kestrim_warnings)
+  endforeach()
 else()
   message(STATUS "the fuzz targets need clang; not built")
 endif()
@@ -33,8 +27,7 @@ endif()
 set(KESTRIM_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
 enable_testing()
 set(KESTRIM_FUZZ_DIR ${PROJECT_SOURCE_DIR}/tests/fuzz)
-foreach(target fuzz_dictionary fuzz_help_file fuzz_learned_files fuzz_chip_map
-    fuzz_screen_stash)
+foreach(target ${KESTRIM_FUZZ_TARGETS})
   if(NOT TARGET ${target})
     continue()
   endif()

@@ -1,8 +1,8 @@
 # help.hlp: compiled at build time from the readable source data/help.txt.
 add_executable(helpc ${PROJECT_SOURCE_DIR}/tools/helpc/helpc.cpp)
-target_compile_options(helpc PRIVATE ${KESTRIM_WARNINGS})
-# It measures labels with the program's own fonts and text styles.
-target_link_libraries(helpc PRIVATE kestrim_lib)
+# It measures labels with the program's own fonts and text styles, and
+# writes the format the program reads, from the same header.
+target_link_libraries(helpc PRIVATE kestrim_lib kestrim_warnings)
 set_target_properties(helpc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(KESTRIM_HELP_SOURCE ${PROJECT_SOURCE_DIR}/data/help.txt)

@@ -10,14 +10,10 @@
 #   P/share/doc/kestrim/                   copyright (the licence and the fonts' notice),
 #                                          README.md, changelog.gz
 # Started in a directory without chip.map, the installed program seeds the
-# user's own data directory from share/kestrim and runs there (src/shell/launcher.cpp),
-# so it has to know where these directories lie under the prefix.
+# user's own data directory from share/kestrim and runs there (src/shell/launcher.cpp);
+# it knows where these directories lie under the prefix from the generated
+# install_paths.h (CMakeLists.txt).
 include(GNUInstallDirs)
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/shell/launcher.cpp APPEND PROPERTY
-  COMPILE_DEFINITIONS
-    KESTRIM_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
-    KESTRIM_INSTALL_DATADIR="${CMAKE_INSTALL_DATADIR}"
-    KESTRIM_INSTALL_LIBEXECDIR="${CMAKE_INSTALL_LIBEXECDIR}")
 
 install(TARGETS kestrim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # As targets, so that `cmake --install --strip` strips both programs.

@@ -9,7 +9,7 @@ target_compile_definitions(kestrim_test_support PRIVATE
   KESTRIM_BUILD_DATA_DIR="${KESTRIM_DATA_DIR}"
   KESTRIM_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden"
   KESTRIM_GOLDEN_ACTUAL_DIR="${CMAKE_BINARY_DIR}/golden-actual")
-target_compile_options(kestrim_test_support PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_test_support PRIVATE kestrim_warnings)
 
 # One test program per subsystem. Installing the headless machine puts the
 # whole program back in its starting state, so a test program passes run
@@ -19,7 +19,7 @@ foreach(suite common platform shell engine input ui dict help scenario faults so
   if(suite_sources)
     add_executable(test_${suite} ${suite_sources})
     target_link_libraries(test_${suite} PRIVATE kestrim_test_support GTest::gtest_main)
-    target_compile_options(test_${suite} PRIVATE ${KESTRIM_WARNINGS})
+    target_link_libraries(test_${suite} PRIVATE kestrim_warnings)
     add_dependencies(test_${suite} kestrim_data)
     gtest_discover_tests(test_${suite} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "unit;${suite}" TIMEOUT 300)
@@ -39,5 +39,5 @@ if(TARGET test_platform)
   target_link_libraries(test_platform PRIVATE kestrim_sdl)
 endif()
 
-include(${PROJECT_SOURCE_DIR}/cmake/e2e.cmake OPTIONAL)
-include(${PROJECT_SOURCE_DIR}/cmake/bench.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/cmake/e2e.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/bench.cmake)

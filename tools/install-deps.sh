@@ -11,8 +11,8 @@ packages=(
   espeak-ng
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
-  xvfb xdotool x11-utils imagemagick sox
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxdamage-dev
+  xvfb xfonts-base xdotool x11-utils imagemagick sox
   clang libclang-rt-dev clang-format python3
   desktop-file-utils appstream lintian file
 )

@@ -58,8 +58,11 @@ void save_learned() {
   memory_op(0, MEMORY_SAVE);
   char name[16];
   learned_file_name(name, sizeof name, "ch");
-  write_headed_file(name, char_table, sizeof char_table);
-  if (dict_dirty == 1) save_dictionary_index();
+  const bool table_written = write_headed_file(name, char_table, sizeof char_table);
+  // The table is read back after the index save only when it was written:
+  // read from a file that kept the last save's table, it would throw away
+  // what was learned since, and the next save would write that old table.
+  if (dict_dirty == 1 && save_dictionary_index() && table_written) load_char_table();
   set_button_state(SLOT_SAVE_BUTTON, 0);
 }
 

@@ -46,7 +46,11 @@ void trimmed_copy(char* dst, const char* s) {
 unsigned char apply_vowel_rule(unsigned char c) {
   unsigned char up = (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
   switch (up) {
-    case 'A': case 'E': case 'I': case 'O': case 'U': return c;
+    case 'A':
+    case 'E':
+    case 'I':
+    case 'O':
+    case 'U': return c;
     default: return up;
   }
 }

@@ -1,5 +1,6 @@
 #include "dict/dictionary.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "common/settings.h"
 #include "common/strings.h"
 #include "engine/conversation.h"
+#include "platform/console.h"
 #include "platform/dos_files.h"
 
 std::vector<char> dict_keys;
@@ -26,6 +28,13 @@ const char* const INDEX_FILE_NEW = "kestrim.ind";  // the spelling a new index f
 // tells case apart both always reach the same file.
 std::string index_file_name() { return std::string(prog_name) + ".ind"; }
 
+// The records always come from the file that goes with the index: brought
+// over beside a dictionary of another spelling, KESTRIM.IND reads its
+// translations from KESTRIM.DAT, never from kestrim.dat.
+std::string record_file_name() {
+  return dos_resolve_paired(RECORD_FILE, dos_resolve(index_file_name().c_str()));
+}
+
 // Points every entry of dict_key_ptrs at its place in dict_keys; the places
 // run up to the end of the storage, past the last key.
 void point_keys() {
@@ -44,24 +53,37 @@ void make_room_for_key(int32_t pos) {
 
 // Opens an existing file for reading and writing, or creates it when it is
 // not there at all, so a word the user stores is never dropped for want of
-// the file. An existing file that cannot be opened is left alone.
-FILE* open_for_update(const char* name, const char* new_name) {
-  FILE* f = dos_fopen(name, "r+b");
-  if (f == nullptr && !dos_exists(name)) f = dos_create_fresh(new_name);
-  return f;
+// the file. An existing file that cannot be opened is left alone; a link to
+// a file not made yet makes it where the link leads.
+FILE* open_for_update(const std::string& path, const char* new_name) {
+  FILE* f = dos_fopen_as_named(path, "r+b");
+  if (f != nullptr || errno != ENOENT) return f;
+  return dos_exists(path.c_str()) ? dos_fopen_as_named(path, "w+b") : dos_create_fresh(new_name);
 }
 
 }  // namespace
 
 void load_dictionary() {
+  load_dictionary_index();
+  load_char_table();
+}
+
+void load_dictionary_index() {
   dict_keys.clear();
   dict_key_ptrs.clear();
   dict_count = 0;
 
   size_t length = 0;
-  std::string name = index_file_name();
+  const std::string name = index_file_name();
   if (FILE* f = dos_fopen(name.c_str(), "rb")) {
     long l = dos_file_length(f);
+    if (l > DICT_INDEX_MAX_BYTES) {
+      // The rest stays in the file as it is: the index is rewritten in place
+      // and never cut, so nothing of it is lost.
+      dos_printf("FILE %s: only the first %d words are read; the rest is left as it is\n",
+                 dos_resolve(name.c_str()).c_str(), DICT_INDEX_MAX_KEYS);
+      l = DICT_INDEX_MAX_BYTES;
+    }
     if (l > 0) {
       dict_keys.resize(size_t(l) + DICT_SPARE_KEYS * DICT_KEY_LEN, ' ');
       length = std::fread(dict_keys.data(), 1, size_t(l), f);
@@ -72,8 +94,9 @@ void load_dictionary() {
   if (dict_keys.empty()) dict_keys.assign(DICT_SPARE_KEYS * DICT_KEY_LEN, ' ');
   dict_count = int32_t(length / DICT_KEY_LEN);
   point_keys();
-
-  load_char_table();
+  // The records are named now, while the text screen still shows it, when
+  // more than one spelling of them is there.
+  record_file_name();
 }
 
 void dict_lookup(char* text) {
@@ -96,7 +119,7 @@ void dict_lookup(char* text) {
   // What cannot be read of the record reads as blanks: a record missing from
   // the file must never show the text of the word looked up before.
   size_t got = 0;
-  if (FILE* f = dos_fopen(RECORD_FILE, "rb")) {
+  if (FILE* f = dos_fopen_as_named(record_file_name(), "rb")) {
     if (std::fseek(f, long(DICT_RECORD_LEN) * i, SEEK_SET) == 0)
       got = std::fread(dict_record, 1, DICT_RECORD_LEN, f);
     std::fclose(f);
@@ -117,7 +140,7 @@ void dict_store(const char* text) {
   std::memset(dict_record + n, ' ', DICT_RECORD_LEN - n);
   dict_record[DICT_RECORD_LEN] = '\0';
 
-  if (FILE* f = open_for_update(RECORD_FILE, RECORD_FILE)) {
+  if (FILE* f = open_for_update(record_file_name(), RECORD_FILE)) {
     if (std::fseek(f, long(DICT_RECORD_LEN) * dict_pos, SEEK_SET) == 0)
       std::fwrite(dict_record, 1, DICT_RECORD_LEN, f);
     std::fclose(f);
@@ -130,25 +153,23 @@ void dict_store(const char* text) {
   }
 }
 
-void save_dictionary_index() {
+bool save_dictionary_index() {
   std::string name = index_file_name();
   bool written = false;
-  if (FILE* f = open_for_update(name.c_str(), INDEX_FILE_NEW)) {
+  if (FILE* f = open_for_update(dos_resolve(name.c_str()), INDEX_FILE_NEW)) {
     size_t length = size_t(dict_count) * DICT_KEY_LEN;
     // An empty dictionary may have no key storage at all: nothing to write.
     written = length == 0 || std::fwrite(dict_keys.data(), 1, length, f) == length;
     written = (std::fclose(f) == 0) && written;
   }
-  if (!written) {
-    // The new words stay in memory and the next save tries again; reloading
-    // now would forget them.
-    load_char_table();
-    return;
-  }
+  // The new words stay in memory when the index could not be written, and
+  // the next save tries again; reloading now would forget them.
+  if (!written) return false;
   dict_key_ptrs.clear();
   dict_keys.clear();
-  load_dictionary();
+  load_dictionary_index();
   dict_dirty = 0;
+  return true;
 }
 
 void reset_dictionary_state() {

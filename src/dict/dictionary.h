@@ -10,6 +10,10 @@
 constexpr int DICT_KEY_LEN = 6;
 constexpr int DICT_RECORD_LEN = 73;
 constexpr int DICT_SPARE_KEYS = 100;  // room made for new words at every load
+// The most words an index is read with: a thousand times what any dictionary
+// typed in by hand holds. An index beyond it is read up to it.
+constexpr int DICT_INDEX_MAX_KEYS = 1 << 20;
+constexpr long DICT_INDEX_MAX_BYTES = long(DICT_INDEX_MAX_KEYS) * DICT_KEY_LEN;
 
 // The index file's bytes followed by room for the spare keys; grows by another
 // DICT_SPARE_KEYS places whenever a new word finds no room left.
@@ -22,9 +26,14 @@ extern char dict_record[74];  // 73 record bytes; byte 73 is always NUL
 extern int32_t dict_pos;      // record number of the last look-up that searched
 extern int16_t dict_dirty;    // 1 after a store, 0 once the index is written
 
+// The index, then the character table (start-up).
 void load_dictionary();
+// The index alone.
+void load_dictionary_index();
 void dict_lookup(char* text);
 void dict_store(const char* text);
-void save_dictionary_index();
+// Writes the index and reads it back; false when it could not be written (the
+// new words then stay in memory and dict_dirty stays 1).
+bool save_dictionary_index();
 // Puts this piece back as the program finds it at start.
 void reset_dictionary_state();

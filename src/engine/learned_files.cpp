@@ -37,7 +37,7 @@ void read_headed_file(const char* path, uint8_t* dst, size_t capacity) {
   std::fclose(f);
 }
 
-void write_headed_file(const char* path, const uint8_t* src, uint16_t len) {
+bool write_headed_file(const char* path, const uint8_t* src, uint16_t len) {
   // Bytes 0 to 4 are reserved and written as zeros; 5 and 6 carry the length.
   std::vector<uint8_t> file(HEADER_SIZE + len, 0);
   file[5] = static_cast<uint8_t>(len & 0xFF);
@@ -45,5 +45,7 @@ void write_headed_file(const char* path, const uint8_t* src, uint16_t len) {
   if (len) std::memcpy(file.data() + HEADER_SIZE, src, len);
   // Written beside the old file and renamed over it, so an interrupted save
   // leaves the old file whole.
-  if (!dos_replace_file(path, file.data(), file.size())) report_missing(path);
+  if (dos_replace_file(path, file.data(), file.size())) return true;
+  report_missing(path);
+  return false;
 }

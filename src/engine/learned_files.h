@@ -15,4 +15,5 @@ void report_missing(const char* path);
 // never bytes that were not read. Prints "FILE %s not found" when it cannot
 // be opened.
 void read_headed_file(const char* path, uint8_t* dst, size_t capacity);
-void write_headed_file(const char* path, const uint8_t* src, uint16_t len);
+// Reports "FILE %s not found" and returns false when it cannot be written.
+bool write_headed_file(const char* path, const uint8_t* src, uint16_t len);

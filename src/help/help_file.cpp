@@ -4,10 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "common/buffer.h"
 #include "common/strings.h"
 #include "help/hotspots.h"
 #include "platform/dos_files.h"
@@ -21,19 +22,27 @@ int32_t help_file_size{};
 namespace {
 
 constexpr char HELP_FILE[] = "help.hlp";
-constexpr unsigned char TOPIC_MARKER = '@';
+constexpr unsigned char TOPIC_MARKER = HELP_TOPIC_MARKER;
 constexpr int BLANK_LINE_LENGTH = 98;
 constexpr int16_t CREATED_BEEP_HZ = 1000;
 constexpr int16_t CREATED_BEEP_MS = 10;
 
 // The bytes of a found topic: first what the chunk holds, then straight on
 // from the file, so a topic that runs past the chunk is still read whole.
+// The file's bytes count only up to HELP_FILE_LIMIT: a line without its end
+// never leads the reader on for ever.
 struct TopicReader {
   const unsigned char* chunk;
   size_t length;
   size_t at;
   FILE* file;
-  int next() { return at < length ? chunk[at++] : std::fgetc(file); }
+  int32_t file_left;  // bytes the file may still give beyond the chunk
+  int next() {
+    if (at < length) return chunk[at++];
+    if (file_left <= 0) return EOF;
+    --file_left;
+    return std::fgetc(file);
+  }
 };
 
 void fill_blank_page() {
@@ -69,22 +78,23 @@ void copy_topic(TopicReader& in) {
 
 void build_help_index() {
   int16_t count = 0;
-  auto* chunk = static_cast<unsigned char*>(std::malloc(HELP_CHUNK));
-  if (chunk != nullptr) {
+  const ByteBuffer chunk = try_allocate(HELP_CHUNK);
+  if (chunk) {
     if (FILE* f = dos_fopen(HELP_FILE, "rb")) {
       int32_t before = 0;
       size_t got;
-      while ((got = std::fread(chunk, 1, HELP_CHUNK, f)) > 0) {
-        for (size_t i = 0; i < got; ++i) {
-          // The index has room for 80 topics; markers after the 80th are not indexed.
-          if (chunk[i] == TOPIC_MARKER && count < HELP_MAX_TOPICS)
-            help_index[count++] = before + static_cast<int32_t>(i);
+      // The index has room for 80 topics: the scan ends at the 80th marker,
+      // or at the limit of the file's size, whichever comes first.
+      while (count < HELP_MAX_TOPICS && before < HELP_FILE_LIMIT &&
+             (got = std::fread(chunk.get(), 1,
+                               std::min<size_t>(HELP_CHUNK, HELP_FILE_LIMIT - before), f)) > 0) {
+        for (size_t i = 0; i < got && count < HELP_MAX_TOPICS; ++i) {
+          if (chunk[i] == TOPIC_MARKER) help_index[count++] = before + static_cast<int32_t>(i);
         }
         before += static_cast<int32_t>(got);
       }
       std::fclose(f);
     }
-    std::free(chunk);
   }
   help_topic_count = count;
 }
@@ -112,49 +122,71 @@ int32_t help_chunk_length(int16_t* k, int32_t pos) {
   return HELP_CHUNK;
 }
 
-void load_help_topic(const char* name) {
-  // Topic paths have at most 18 characters; a longer name is looked up cut.
-  char wanted[HELP_NAME_MAX + 1];
-  size_t name_length = 0;
-  while (name[name_length] != '\0' && name_length < HELP_NAME_MAX) {
-    wanted[name_length] = name[name_length];
-    ++name_length;
+namespace {
+
+// Topic paths have at most 18 characters; a longer name is looked up cut.
+size_t cut_topic_path(const char* name, char* wanted) {
+  size_t n = 0;
+  while (name[n] != '\0' && n < HELP_NAME_MAX) {
+    wanted[n] = name[n];
+    ++n;
   }
-  wanted[name_length] = '\0';
+  wanted[n] = '\0';
+  return n;
+}
 
-  auto* chunk = static_cast<unsigned char*>(std::malloc(HELP_CHUNK));
-  if (chunk == nullptr) return;  // the page shown stays, help.hlp is not touched
+// Looks for the topic named wanted in the chunk read from pos; copies it
+// into help_lines when it is there.
+bool copy_topic_in_chunk(FILE* f, const unsigned char* chunk, size_t got, int32_t pos,
+                         int32_t length, int16_t first, const char* wanted, size_t name_length) {
+  for (int16_t e = first; e < help_topic_count && help_index[e] < pos + length; ++e) {
+    if (help_index[e] < pos) continue;
+    const size_t at = static_cast<size_t>(help_index[e] - pos);
+    // A name that would run past the bytes read cannot match: what follows
+    // is the next marker or the end of the file.
+    if (at + 1 + name_length > got) continue;
+    if (std::memcmp(chunk + at + 1, wanted, name_length) != 0) continue;
+    TopicReader in{chunk, got, at + 1, f, help_file_size - pos - static_cast<int32_t>(got)};
+    copy_topic(in);
+    return true;
+  }
+  return false;
+}
 
+// Reads help.hlp chunk by chunk, each ending where a topic starts, until the
+// topic is found.
+bool find_topic(unsigned char* chunk, const char* wanted, size_t name_length) {
+  FILE* f = dos_fopen(HELP_FILE, "rb");
+  if (f == nullptr) return false;
+  // Past the limit the file is taken to end: offsets stay well inside 32 bits.
+  help_file_size = static_cast<int32_t>(std::clamp<long>(dos_file_length(f), 0, HELP_FILE_LIMIT));
+  // Bytes before the first marker belong to no topic.
+  int32_t pos = help_topic_count > 0 ? help_index[0] : help_file_size;
+  int16_t k = 0;
   bool found = false;
-  if (FILE* f = dos_fopen(HELP_FILE, "rb")) {
-    help_file_size = static_cast<int32_t>(dos_file_length(f));
-    // Bytes before the first marker belong to no topic.
-    int32_t pos = help_topic_count > 0 ? help_index[0] : help_file_size;
-    int16_t k = 0;
-    while (!found && pos < help_file_size && k < help_topic_count) {
-      const int16_t first = k;
-      const int32_t length = help_chunk_length(&k, pos);
-      if (length <= 0 || std::fseek(f, pos, SEEK_SET) != 0) break;
-      const size_t got = std::fread(chunk, 1, static_cast<size_t>(length), f);
-      for (int16_t e = first; e < help_topic_count && help_index[e] < pos + length; ++e) {
-        if (help_index[e] < pos) continue;
-        const size_t at = static_cast<size_t>(help_index[e] - pos);
-        // A name that would run past the bytes read cannot match: what follows
-        // is the next marker or the end of the file.
-        if (at + 1 + name_length > got) continue;
-        if (std::memcmp(chunk + at + 1, wanted, name_length) != 0) continue;
-        TopicReader in{chunk, got, at + 1, f};
-        copy_topic(in);
-        found = true;
-        break;
-      }
-      pos += length;
-    }
-    std::fclose(f);
+  while (!found && pos < help_file_size && k < help_topic_count) {
+    const int16_t first = k;
+    const int32_t length = help_chunk_length(&k, pos);
+    if (length <= 0 || std::fseek(f, pos, SEEK_SET) != 0) break;
+    const size_t got = std::fread(chunk, 1, static_cast<size_t>(length), f);
+    found = copy_topic_in_chunk(f, chunk, got, pos, length, first, wanted, name_length);
+    pos += length;
   }
-  std::free(chunk);
-  if (found) return;
+  std::fclose(f);
+  return found;
+}
 
+}  // namespace
+
+void load_help_topic(const char* name) {
+  char wanted[HELP_NAME_MAX + 1];
+  const size_t name_length = cut_topic_path(name, wanted);
+
+  const ByteBuffer chunk = try_allocate(HELP_CHUNK);
+  if (!chunk) return;  // the page shown stays, help.hlp is not touched
+  if (find_topic(chunk.get(), wanted, name_length)) return;
+
+  // A topic nobody has written yet gets a blank page, kept in help.hlp.
   fill_blank_page();
   reset_help_hotspots();
   append_help_topic(wanted);

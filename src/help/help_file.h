@@ -3,11 +3,14 @@
 #pragma once
 #include <cstdint>
 
-constexpr int HELP_LINES = 17;
-constexpr int HELP_MAX_TOPICS = 80;
+#include "help/help_format.h"
+
 constexpr int HELP_CHUNK = 16000;
-constexpr int HELP_LINE_MAX = 100;  // text bytes a line buffer keeps
-constexpr int HELP_NAME_MAX = 18;   // characters of a topic path
+// The bytes of help.hlp that are read at all. 80 topics of 17 full lines
+// take 140,400 bytes; what lies beyond 16 MiB is no help text, and a file
+// that does not end (a device, a file grown without bound) is read no
+// further.
+constexpr int32_t HELP_FILE_LIMIT = 16 << 20;
 
 extern int32_t help_index[HELP_MAX_TOPICS];
 extern int16_t help_topic_count;

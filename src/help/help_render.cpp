@@ -17,26 +17,26 @@ namespace {
 
 constexpr int16_t TITLE_STYLE = 4;  // the first line of every page
 
-// Width in character cells of the reference boxes opened by 0xF5..0xF8.
+// Width in character cells of the reference box a code opens, or 0.
 int16_t box_cells(unsigned char code) {
   switch (code) {
-    case 0xF5: return 20;
-    case 0xF6: return 8;
-    case 0xF7: return 5;
-    case 0xF8: return 3;
+    case HELP_BOX_20: return 20;
+    case HELP_BOX_8: return 8;
+    case HELP_BOX_5: return 5;
+    case HELP_BOX_3: return 3;
     default: return 0;
   }
 }
 
-// Colours set by 0xFA..0xFF; each also ends shadowed text.
+// The colour a code sets, or -1; each also ends shadowed text.
 int colour_of(unsigned char code) {
   switch (code) {
-    case 0xFA: return 1;
-    case 0xFB: return 0;
-    case 0xFC: return 15;
-    case 0xFD: return 7;
-    case 0xFE: return 10;
-    case 0xFF: return 2;
+    case HELP_BLUE: return 1;
+    case HELP_BLACK: return 0;
+    case HELP_WHITE: return 15;
+    case HELP_GREY: return 7;
+    case HELP_LIGHT_GREEN: return 10;
+    case HELP_GREEN: return 2;
     default: return -1;
   }
 }
@@ -61,7 +61,7 @@ void draw_help_line(int16_t i) {
   bool shadowed = false;
   for (size_t k = 0; k < n; ++k) {
     const auto c = static_cast<unsigned char>(text[k]);
-    if (c == '\t') {
+    if (c == HELP_TAB) {
       x = static_cast<int16_t>(x + textwidth("    "));
     } else if (c == '\r') {
       // a stray CR draws nothing
@@ -71,7 +71,7 @@ void draw_help_line(int16_t i) {
       const int16_t w = static_cast<int16_t>(cells * textwidth(" "));
       const int16_t box_h = static_cast<int16_t>(textheight("H") + 3);
       add_help_hotspot(static_cast<int16_t>(x + w), static_cast<int16_t>(y + box_h), w, box_h);
-    } else if (c == 0xF9) {
+    } else if (c == HELP_SHADOW) {
       shadowed = true;
     } else if (const int colour = colour_of(c); colour >= 0) {
       setcolor(colour);

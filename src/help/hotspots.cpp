@@ -4,7 +4,7 @@
 
 #include "ui/window_table.h"
 
-int16_t next_hotspot_slot = 21;
+int16_t next_hotspot_slot = SLOT_FIRST_HOTSPOT;
 
 void reset_help_hotspots() {
   next_hotspot_slot = SLOT_FIRST_HOTSPOT;

@@ -5,9 +5,9 @@
 #include "help/screen_stash.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "common/buffer.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
 #include "ui/draw.h"
@@ -24,7 +24,7 @@ struct StashGeometry {
   int16_t strip;  // row step of the strips: each of the first three is strip + 1 rows
   unsigned size, size4;
   // A strip that could not go to its file; null when the file holds it.
-  unsigned char* kept[STRIPS];
+  ByteBuffer kept[STRIPS];
 };
 
 StashGeometry stash{};
@@ -40,10 +40,7 @@ void strip_rows(int i, int* first, int* last) {
 unsigned strip_size(int i) { return i < STRIPS - 1 ? stash.size : stash.size4; }
 
 void forget_kept_strips() {
-  for (auto& kept : stash.kept) {
-    std::free(kept);
-    kept = nullptr;
-  }
+  for (auto& kept : stash.kept) kept.reset();
 }
 
 bool write_strip(const char* name, const void* image, unsigned size) {
@@ -66,8 +63,8 @@ bool read_strip(const char* name, unsigned char* image, unsigned size, int rows)
   const bool complete = std::fread(image, 1, size, f) == size;
   std::fclose(f);
   if (!complete) return false;
-  const int w1 = image[0] | image[1] << 8, h1 = image[2] | image[3] << 8;
-  return w1 == stash.right - stash.left && h1 == rows - 1;
+  const ImageBlockSize block = image_block_size(image);
+  return block.width == stash.right - stash.left + 1 && block.height == rows;
 }
 
 void save_screen(const WindowRec& rect) {
@@ -87,38 +84,36 @@ void save_screen(const WindowRec& rect) {
   strip_rows(STRIPS - 1, &first, &last);
   stash.size4 = first <= last ? imagesize(stash.left, first, stash.right, last) : 0;
 
-  auto* image = static_cast<unsigned char*>(std::malloc(stash.size));
-  if (image == nullptr) return;  // nothing saved: the restore leaves the screen alone
+  const ByteBuffer image = try_allocate(stash.size);
+  if (!image) return;  // nothing saved: the restore leaves the screen alone
   for (int i = 0; i < STRIPS; ++i) {
     strip_rows(i, &first, &last);
     if (first > last) continue;
     const unsigned size = strip_size(i);
-    getimage(stash.left, first, stash.right, last, image);
-    if (write_strip(STASH_FILES[i], image, size)) continue;
-    stash.kept[i] = static_cast<unsigned char*>(std::malloc(size));
-    if (stash.kept[i] != nullptr) std::memcpy(stash.kept[i], image, size);
+    getimage(stash.left, first, stash.right, last, image.get());
+    if (write_strip(STASH_FILES[i], image.get(), size)) continue;
+    stash.kept[i] = try_allocate(size);
+    if (stash.kept[i]) std::memcpy(stash.kept[i].get(), image.get(), size);
   }
-  std::free(image);
   stash.saved = true;
 }
 
 void restore_screen() {
   if (!stash.saved) return;
-  auto* image = static_cast<unsigned char*>(std::malloc(stash.size));
-  if (image == nullptr) return;  // the strips stay in their files
+  const ByteBuffer image = try_allocate(stash.size);
+  if (!image) return;  // the strips stay in their files
   for (int i = 0; i < STRIPS; ++i) {
     int first, last;
     strip_rows(i, &first, &last);
     if (first > last) continue;
-    if (stash.kept[i] != nullptr) {
-      putimage(stash.left, first, stash.kept[i], COPY_PUT);
-    } else if (read_strip(STASH_FILES[i], image, strip_size(i), last - first + 1)) {
+    if (stash.kept[i]) {
+      putimage(stash.left, first, stash.kept[i].get(), COPY_PUT);
+    } else if (read_strip(STASH_FILES[i], image.get(), strip_size(i), last - first + 1)) {
       // A strip file that went missing or was cut short is left out rather
       // than put from bytes never read.
-      putimage(stash.left, first, image, COPY_PUT);
+      putimage(stash.left, first, image.get(), COPY_PUT);
     }
   }
-  std::free(image);
   for (const char* name : STASH_FILES) dos_remove(name);
   forget_kept_strips();
   stash.saved = false;
@@ -129,8 +124,8 @@ void restore_screen() {
 void screen_stash(char op, WindowRec rect) {
   full_screen_viewport();
   mouse_hide();
-  if (op == 'S') save_screen(rect);
-  if (op == 'H') restore_screen();
+  if (op == STASH_SAVE) save_screen(rect);
+  if (op == STASH_RESTORE) restore_screen();
   mouse_show();
 }
 

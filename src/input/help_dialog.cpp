@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/key_codes.h"
+#include "common/screen.h"
 #include "help/help_file.h"
 #include "help/help_render.h"
 #include "help/screen_stash.h"
@@ -21,14 +22,12 @@ namespace {
 
 // The main screen's EXIT button is the first button looked at: it reaches
 // into the panel's lower right corner.
-constexpr int16_t FIRST_CLICK_SLOT = 15;
+constexpr int16_t FIRST_CLICK_SLOT = SLOT_EXIT_BUTTON;
 
 // The panel keeps 116 pixels to the left and right of the screen's edge and
 // 88 above and below.
 constexpr int16_t SIDE_MARGIN = 116;
 constexpr int16_t TOP_MARGIN = 88;
-constexpr int16_t SCREEN_W = 640;
-constexpr int16_t SCREEN_H = 480;
 
 constexpr int16_t REFUSED_HZ = 1000;
 constexpr int16_t REFUSED_MS = 100;
@@ -140,7 +139,7 @@ void leave(char* path) {
   set_button_state_quick(win_table[SLOT_HELP_EXIT], SLOT_HELP_EXIT, 1);
   set_button_state(SLOT_HELP_EXIT, 0);
   set_button_state(SLOT_HELP_GENERAL, 0);
-  screen_stash('H', win_table[SLOT_HELP_PANEL]);
+  screen_stash(STASH_RESTORE, win_table[SLOT_HELP_PANEL]);
   mouse_set_range(1, 1, 460, 630);
   copy_path(path, entry_topic);
 }
@@ -174,7 +173,7 @@ uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_press
 }  // namespace
 
 // Start-up asks for layout 2, the only one the dialog has.
-void layout_help_dialog(int16_t layout) {
+void layout_help_dialog(int16_t /*layout*/) {
   WindowRec& panel = win_table[SLOT_HELP_PANEL];
   panel = WindowRec{};
   panel.x = SIDE_MARGIN;
@@ -218,7 +217,7 @@ void draw_help_dialog(int16_t slot) {
 void help_dialog(char* path) {
   copy_path(entry_topic, path);
   const WindowRec& panel = win_table[SLOT_HELP_PANEL];
-  screen_stash('S', panel);
+  screen_stash(STASH_SAVE, panel);
   draw_help_dialog(SLOT_HELP_PANEL);
   mouse_set_range(panel.y, panel.x, static_cast<int16_t>(panel.y + panel.height),
                   static_cast<int16_t>(panel.x + panel.width));

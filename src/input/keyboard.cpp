@@ -31,9 +31,22 @@ void end_on_quit_request() {
   if (on_quit_request) on_quit_request();
 }
 
+// A program waiting for the user sleeps until the clock box's next refresh,
+// not longer.
+void wake_for_next_refresh() {
+  platform_wake_at(tick_start_ms(last_clock_update + CLOCK_INTERVAL + 1));
+}
+
 }  // namespace
 
 uint8_t poll_key(uint16_t* key) {
+  // Between two beats of the platform no key, no tick and no event can have
+  // come that the last look did not see.
+  if (platform_poll_may_skip() && !console_key_waiting()) {
+    *key = 0;
+    return 0;
+  }
+  platform_poll_looked();
   end_on_quit_request();
   update_clock();
   int c = dos_direct_console_input();
@@ -62,7 +75,10 @@ void update_clock() {
   // Wrapping difference: a clock that went backwards counts as no time passed.
   int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(clock_ticks()) -
                                          static_cast<uint32_t>(last_clock_update));
-  if (elapsed <= CLOCK_INTERVAL) return;
+  if (elapsed <= CLOCK_INTERVAL) {
+    wake_for_next_refresh();
+    return;
+  }
 
   int hours = 0, minutes = 0, seconds = 0;
   dos_time_of_day(&hours, &minutes, &seconds);
@@ -89,6 +105,7 @@ void update_clock() {
 
   // Time spent drawing and saving does not count towards the next interval.
   last_clock_update = clock_ticks();
+  wake_for_next_refresh();
 }
 
 void reset_keyboard_state() {

@@ -17,7 +17,7 @@ void platform_install_backend(const Backend* backend) {
   console_reset();
   mouse_driver_power_on();
   dos_srand(1);
-  dos_files_fail_writes(false);
+  dos_files_reset();
   platform_clear_quit();
   if (on_backend_installed) on_backend_installed();
 }

@@ -1,7 +1,7 @@
 // Installing a backend: the program starts afresh on it.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 // Starts the program afresh on backend: the platform's devices and every
 // piece of the program are put back as a new process finds them, so a run

@@ -89,6 +89,11 @@ int textheight(const char* text);
 unsigned imagesize(int left, int top, int right, int bottom);
 void getimage(int left, int top, int right, int bottom, void* block);
 void putimage(int left, int top, const void* block, int op);
+// The width and height in pixels that an image block's header gives.
+struct ImageBlockSize {
+  int width, height;
+};
+ImageBlockSize image_block_size(const void* block);
 
 void setrgbpalette(int colour, int red, int green, int blue);
 
@@ -109,4 +114,3 @@ struct LineSettings {
 };
 LineSettings current_line_settings();
 int current_fill_colour();
-int current_fill_style();

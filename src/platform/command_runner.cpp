@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -49,9 +50,8 @@ std::string find_program(const char* program) {
 int run_command(const char* program, const char* argument) {
   if (!program || !*program) return -1;
   if (!argument) argument = "";
-  const Backend& backend = platform_backend();
   int status = 0;
-  if (backend.intercept_command && backend.intercept_command(program, argument, &status)) {
+  if (platform_backend().intercept_command(program, argument, &status)) {
     return status;
   }
 

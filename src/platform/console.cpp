@@ -5,31 +5,33 @@
 #include <deque>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/fonts.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
-constexpr int kColumns = SCREEN_W / 8;
-constexpr int kRows = SCREEN_H / 16;
-constexpr uint8_t kTextColour = 7;
-constexpr uint8_t kBackColour = 0;
+constexpr int COLUMNS = SCREEN_W / 8;
+constexpr int ROWS = SCREEN_H / 16;
+constexpr uint8_t TEXT_COLOUR = 7;
+constexpr uint8_t BACK_COLOUR = 0;
 
 std::deque<uint8_t> key_queue;
 int cursor_column = 1;
 int cursor_row = 1;
 
 void draw_cell(int column, int row, uint8_t c) {
-  if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
+  if (column < 1 || column > COLUMNS || row < 1 || row > ROWS) return;
   Framebuffer& fb = framebuffer();
   const uint8_t* glyph = &font_vga16[c * 16];
   const int x0 = (column - 1) * 8;
   const int y0 = (row - 1) * 16;
   for (int y = 0; y < 16; ++y) {
     uint8_t* out = &fb.pixels[(y0 + y) * SCREEN_W + x0];
-    for (int x = 0; x < 8; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? kTextColour : kBackColour;
+    for (int x = 0; x < 8; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? TEXT_COLOUR : BACK_COLOUR;
   }
 }
 
@@ -45,7 +47,7 @@ void write_over_graphics(const char* text) {
     } else {
       // Text past the last column goes on at the start of the next row; rows
       // below the screen are not shown.
-      if (cursor_column > kColumns) {
+      if (cursor_column > COLUMNS) {
         cursor_column = 1;
         ++cursor_row;
       }
@@ -115,7 +117,7 @@ void console_write(const char* text) {
 void console_stdout(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
-  if (platform_backend().record_stdout) platform_backend().record_stdout(text);
+  platform_backend().record_stdout(text);
 }
 
 void dos_printf(const char* format, ...) {

@@ -7,12 +7,8 @@
 
 // Direct console input: -1 when nothing is waiting, else the next byte 0..255.
 int dos_direct_console_input();
-
-// Backends put keys into the queue.
-void console_push_char(uint8_t c);
-void console_push_extended(uint8_t scan);
+// Whether a byte waits in the queue, without taking it.
 bool console_key_waiting();
-void console_clear_queue();
 
 // The text cursor, 1-based column and row.
 void gotoxy(int column, int row);
@@ -20,11 +16,6 @@ void gotoxy(int column, int row);
 // pixel ((c - 1) * 8, (r - 1) * 16), light grey on black), otherwise to
 // standard output. A line end moves to column 1 of the next row.
 void console_write(const char* text);
-
-// The console as the program finds it at start: empty queue, cursor at 1, 1.
-void console_reset();
-int console_cursor_column();
-int console_cursor_row();
 
 // Standard output of the program (messages before graphics starts, the last
 // line after it closes). Flushed at once; headless runs keep a record.

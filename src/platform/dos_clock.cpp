@@ -1,34 +1,28 @@
 #include "platform/dos_clock.h"
 
-#include <ctime>
-
+#include "platform/backend.h"
 #include "platform/platform.h"
 
+uint64_t elapsed_ms() { return platform_now_ms(); }
+
+uint64_t tick_start_ms(int32_t tick) {
+  if (tick <= 0) return 0;
+  // The inverse of clock_ticks, rounded up.
+  return (static_cast<uint64_t>(tick) * 65536000u + 1193181u) / 1193182u;
+}
+
 int32_t clock_ticks() {
-  const Backend& backend = platform_backend();
-  const uint64_t ms = backend.now_ms ? backend.now_ms() : 0;
+  const uint64_t ms = platform_now_ms();
   // The PC timer: 1193182 Hz divided by 65536, about 18.2 ticks a second.
   return static_cast<int32_t>(ms * 1193182u / 65536u / 1000u);
 }
 
 void dos_time_of_day(int* hours, int* minutes, int* seconds) {
   int h = 0, m = 0, s = 0;
-  if (platform_backend().time_of_day) {
-    platform_backend().time_of_day(&h, &m, &s);
-  } else {
-    const std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
-    h = local.tm_hour;
-    m = local.tm_min;
-    s = local.tm_sec;
-  }
+  platform_backend().time_of_day(&h, &m, &s);
   if (hours) *hours = h;
   if (minutes) *minutes = m;
   if (seconds) *seconds = s;
 }
 
-void delay(unsigned ms) {
-  const Backend& backend = platform_backend();
-  if (backend.sleep_ms) backend.sleep_ms(ms);
-}
+void delay(unsigned ms) { platform_sleep_ms(ms); }

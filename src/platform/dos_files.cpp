@@ -2,17 +2,34 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
 bool writes_failing = false;
+
+// The names that existed in more than one case and have been told about in
+// this run: each is named once, not at every open.
+std::set<std::string> told_names;
+
+// The working directory KESTRIM holds its lock on, and the open directory
+// that carries the lock; -1 while none is held.
+int lock_fd = -1;
+dev_t lock_dev = 0;
+ino_t lock_ino = 0;
 
 struct NameParts {
   std::string dir;  // "" for the current directory, else ending in '/'
@@ -25,12 +42,12 @@ NameParts split_name(const std::string& name) {
   return {name.substr(0, slash + 1), name.substr(slash + 1)};
 }
 
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_upper_ascii(char c) { return c >= 'A' && c <= 'Z'; }
+
 bool same_ignoring_ascii_case(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
-    char ca = *a, cb = *b;
-    if (ca >= 'a' && ca <= 'z') ca = static_cast<char>(ca - 'a' + 'A');
-    if (cb >= 'a' && cb <= 'z') cb = static_cast<char>(cb - 'a' + 'A');
-    if (ca != cb) return false;
+    if (upper_ascii(*a) != upper_ascii(*b)) return false;
   }
   return *a == *b;
 }
@@ -40,8 +57,108 @@ bool entry_exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// When a file was last written; a link counts by what it points at, a
+// dangling one by the link itself.
+struct timespec written_at(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 || lstat(path.c_str(), &st) == 0) return st.st_mtim;
+  return {0, 0};
+}
+
+bool later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Every name in the directory of parts that matches its base without regard
+// to case, in byte order.
+std::vector<std::string> spellings_of(const NameParts& parts) {
+  std::vector<std::string> found;
+  DIR* dir = opendir(parts.dir.empty() ? "." : parts.dir.c_str());
+  if (!dir) return found;
+  while (const dirent* entry = readdir(dir)) {
+    if (same_ignoring_ascii_case(entry->d_name, parts.base.c_str())) found.push_back(entry->d_name);
+  }
+  closedir(dir);
+  std::set<std::string> sorted(found.begin(), found.end());
+  return std::vector<std::string>(sorted.begin(), sorted.end());
+}
+
+// Says once per run which of several spellings of a name is the file used.
+void tell_choice(const NameParts& parts, const std::vector<std::string>& spellings,
+                 const std::string& chosen, const char* why) {
+  const std::string path = parts.dir + chosen;
+  if (!told_names.insert(path).second) return;
+  std::string others;
+  for (const std::string& s : spellings) {
+    if (s != chosen) others += " " + s;
+  }
+  dos_printf("FILE %s used, %s; not used:%s\n", path.c_str(), why, others.c_str());
+}
+
 bool is_write_mode(const char* mode) {
   return std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+');
+}
+
+bool in_group(gid_t gid) {
+  if (gid == getegid()) return true;
+  gid_t groups[256];
+  const int n = getgroups(256, groups);
+  for (int i = 0; i < n; ++i) {
+    if (groups[i] == gid) return true;
+  }
+  return false;
+}
+
+// Whether this user may read (or write) the file. The system decides for
+// everyone but the superuser, who passes its checks whatever the mode says:
+// for the superuser the mode bits still decide, so a file made read-only is
+// left alone by whoever runs KESTRIM.
+bool may_open(const std::string& path, const struct stat& st, bool write) {
+  if (geteuid() != 0)
+    return faccessat(AT_FDCWD, path.c_str(), write ? W_OK : R_OK, AT_EACCESS) == 0;
+  const mode_t owner_bit = write ? S_IWUSR : S_IRUSR;
+  if (st.st_uid == 0) return (st.st_mode & owner_bit) != 0;
+  if (in_group(st.st_gid)) return (st.st_mode & (owner_bit >> 3)) != 0;
+  return (st.st_mode & (owner_bit >> 6)) != 0;
+}
+
+int open_flags(const char* mode) {
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r': return plus ? O_RDWR : O_RDONLY;
+    case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default: return -1;
+  }
+}
+
+// Opens a data file without ever waiting on it: a FIFO, a device or a
+// directory under a data file's name is a file that cannot be opened, and so
+// is a file whose mode forbids what the open asks.
+int open_regular_file(const std::string& path, int flags) {
+  const int access = flags & O_ACCMODE;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+      return -1;
+    }
+    if ((access != O_WRONLY && !may_open(path, st, false)) ||
+        (access != O_RDONLY && !may_open(path, st, true))) {
+      errno = EACCES;
+      return -1;
+    }
+  }
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  // Whatever took the name since the look above is checked again.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = ENXIO;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 // A stream over a real file whose writes fail as on a full disk.
@@ -117,31 +234,98 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+// The file a name stands for once its symbolic links are followed, each
+// relative to the link's own directory; the name itself when it is no link.
+// Empty for links that go round in a circle.
+std::string follow_links(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
+    if (n < 0) return at;
+    const std::string to(target, static_cast<size_t>(n));
+    at = to[0] == '/' ? to : split_name(at).dir + to;
+  }
+  return std::string();
+}
+
+// For a directory that takes no new files: the new bytes are written over the
+// old ones and the file cut to their length. Not one step like the rename,
+// but the only way such a directory gets a save at all.
+bool write_in_place(const std::string& path, const void* data, size_t length) {
+  const int fd = open_regular_file(path, O_WRONLY);
+  if (fd < 0) return false;
+  bool ok = !writes_failing && write_all(fd, data, length) &&
+            ftruncate(fd, static_cast<off_t>(length)) == 0 && fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
 }  // namespace
 
 std::string dos_resolve(const char* name) {
   if (!name || !*name) return std::string();
   const std::string asked(name);
-  if (entry_exists(asked)) return asked;
   const NameParts parts = split_name(asked);
   if (parts.base.empty()) return asked;
-  DIR* dir = opendir(parts.dir.empty() ? "." : parts.dir.c_str());
-  if (!dir) return asked;
-  // Of several names that differ only in case, the first in byte order wins,
-  // so the choice does not depend on the order of the directory.
-  std::string found;
-  while (const dirent* entry = readdir(dir)) {
-    if (!same_ignoring_ascii_case(entry->d_name, parts.base.c_str())) continue;
-    if (found.empty() || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
+  const std::vector<std::string> spellings = spellings_of(parts);
+  if (spellings.empty()) return asked;
+  if (spellings.size() == 1) return parts.dir + spellings[0];
+  // Of several names that differ only in case, the one written last is the
+  // file: what was copied in or saved most recently. Equal times go to the
+  // first in byte order, so the choice never depends on the directory's order.
+  std::string chosen = spellings[0];
+  struct timespec newest = written_at(parts.dir + chosen);
+  for (size_t i = 1; i < spellings.size(); ++i) {
+    const struct timespec t = written_at(parts.dir + spellings[i]);
+    if (later(t, newest)) {
+      newest = t;
+      chosen = spellings[i];
+    }
   }
-  closedir(dir);
-  return found.empty() ? asked : parts.dir + found;
+  tell_choice(parts, spellings, chosen, "the most recently written");
+  return parts.dir + chosen;
+}
+
+std::string dos_resolve_paired(const char* name, const std::string& partner) {
+  if (!name || !*name) return std::string();
+  const NameParts parts = split_name(name);
+  const NameParts other = split_name(partner);
+  const std::vector<std::string> spellings = spellings_of(parts);
+  if (spellings.size() > 1 && parts.base.size() == other.base.size()) {
+    // The name spelled letter for letter in the case of its partner's.
+    std::string paired = parts.base;
+    for (size_t i = 0; i < paired.size(); ++i) {
+      const char c = upper_ascii(paired[i]);
+      paired[i] = is_upper_ascii(other.base[i]) || !is_upper_ascii(c)
+                      ? c
+                      : static_cast<char>(c - 'A' + 'a');
+    }
+    for (const std::string& s : spellings) {
+      if (s != paired) continue;
+      tell_choice(parts, spellings, s, ("the one that goes with " + partner).c_str());
+      return parts.dir + s;
+    }
+  }
+  return dos_resolve(name);
 }
 
 FILE* dos_fopen(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
-  const std::string path = dos_resolve(name);
-  FILE* f = std::fopen(path.c_str(), mode);
+  return dos_fopen_as_named(dos_resolve(name), mode);
+}
+
+FILE* dos_fopen_as_named(const std::string& path, const char* mode) {
+  if (path.empty() || !mode) return nullptr;
+  const int flags = open_flags(mode);
+  if (flags < 0) return nullptr;
+  const int fd = open_regular_file(path, flags);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, mode);
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
   if (writes_failing && is_write_mode(mode)) return full_disk_stream(f, mode);
   return f;
 }
@@ -158,8 +342,8 @@ bool dos_exists(const char* name) {
 
 long dos_file_length(FILE* f) {
   if (!f) return -1;
-  // A directory opens for reading too, and its end lies wherever its file
-  // system puts it, often at the largest offset there is: it has no length.
+  // Only a regular file has a length; anything else has its end wherever its
+  // file system puts it, often at the largest offset there is.
   struct stat st;
   const int fd = fileno(f);
   if (fd >= 0 && fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return -1;
@@ -172,17 +356,28 @@ long dos_file_length(FILE* f) {
 
 bool dos_replace_file(const char* name, const void* data, size_t length) {
   if (!name || (!data && length > 0)) return false;
-  const std::string target = dos_resolve(name);
+  // A link is followed: the file it points at is the one replaced, in its
+  // own directory, and the link stays as the user made it.
+  const std::string target = follow_links(dos_resolve(name));
   const NameParts parts = split_name(target);
   if (parts.base.empty()) return false;
+  struct stat old_st;
+  const bool exists = stat(target.c_str(), &old_st) == 0;
+  // A file this user could not open for writing is never replaced, and
+  // neither is anything that is not a plain file.
+  if (exists && (!S_ISREG(old_st.st_mode) || !may_open(target, old_st, true))) return false;
+
   std::string temp = parts.dir + "." + parts.base + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-
-  struct stat old_st;
-  const mode_t mode = (stat(target.c_str(), &old_st) == 0 && S_ISREG(old_st.st_mode))
-                          ? (old_st.st_mode & 07777)
-                          : new_file_mode();
+  if (fd < 0) {
+    const bool no_new_files = errno == EACCES || errno == EPERM;
+    return exists && no_new_files && write_in_place(target, data, length);
+  }
+  const mode_t mode = exists ? (old_st.st_mode & 07777) : new_file_mode();
+  // The superuser's save keeps the file its owner's.
+  if (exists && geteuid() == 0 && fchown(fd, old_st.st_uid, old_st.st_gid) != 0) {
+    // It stays the superuser's then; its bytes matter more.
+  }
   bool ok =
       !writes_failing && fchmod(fd, mode) == 0 && write_all(fd, data, length) && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
@@ -217,5 +412,42 @@ FILE* dos_create_fresh(const char* name) {
   return f;
 }
 
+DirectoryLock dos_lock_directory(const char* dir) {
+  const char* path = dir && *dir ? dir : ".";
+  struct stat st;
+  if (stat(path, &st) != 0) return DirectoryLock::UNAVAILABLE;
+  // The directory locked before, if it is still there (a removed one's number
+  // may be given to a new directory).
+  struct stat held;
+  if (lock_fd >= 0 && st.st_dev == lock_dev && st.st_ino == lock_ino &&
+      fstat(lock_fd, &held) == 0 && held.st_nlink > 0)
+    return DirectoryLock::TAKEN;
+  dos_unlock_directory();
+  // The directory itself carries the lock, so it needs no file of its own
+  // and works where no new file can be made.
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DirectoryLock::UNAVAILABLE;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    return busy ? DirectoryLock::BUSY : DirectoryLock::UNAVAILABLE;
+  }
+  lock_fd = fd;
+  lock_dev = st.st_dev;
+  lock_ino = st.st_ino;
+  return DirectoryLock::TAKEN;
+}
+
+void dos_unlock_directory() {
+  if (lock_fd < 0) return;
+  close(lock_fd);
+  lock_fd = -1;
+}
+
+void dos_files_reset() {
+  writes_failing = false;
+  told_names.clear();
+  dos_unlock_directory();
+}
+
 void dos_files_fail_writes(bool fail) { writes_failing = fail; }
-bool dos_files_writes_failing() { return writes_failing; }

@@ -1,6 +1,11 @@
 // DOS-style files: names are case-blind. Every name is looked up without
 // regard to case in the current directory first, so KESTRIM.ind and
 // kestrim.ind are one file; a new file takes the name as spelled.
+//
+// Only plain files are data files: a directory, FIFO or device under a data
+// file's name is a file that cannot be opened, and opening never waits. A
+// file whose mode forbids this user to read or write it is not read or
+// written, whoever runs the program. Symbolic links are followed.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,28 +14,44 @@
 
 // The name of the existing file that matches name without regard to case,
 // or name itself when none exists. Names with a directory part are resolved
-// in that directory.
+// in that directory. When several spellings exist, the one written last is
+// taken, and the first time in a run a line on standard output names it.
 std::string dos_resolve(const char* name);
+// The same for a file that belongs with another (a dictionary's records with
+// its index): of several spellings, the one in the case of partner, the
+// partner's resolved name; dos_resolve's choice when none is spelled so.
+std::string dos_resolve_paired(const char* name, const std::string& partner);
 
 // fopen on the resolved name. Modes as fopen's ("rb", "r+b", "wb", "ab", ...).
 FILE* dos_fopen(const char* name, const char* mode);
+// The same on a name already resolved, taken as it is spelled.
+FILE* dos_fopen_as_named(const std::string& path, const char* mode);
 bool dos_remove(const char* name);
 bool dos_exists(const char* name);
 long dos_file_length(FILE* f);
 
 // Replaces the file with the given bytes as one step: written to a temporary
 // file in the same directory, flushed to disk and renamed over the existing
-// file (whatever the case of its name). On failure the old file is left whole
-// and false is returned.
+// file (whatever the case of its name; through a link, over the file it
+// points at). A directory that takes no new files gets the bytes written over
+// the old ones instead. On failure the old file is left whole and false is
+// returned; a file this user could not open for writing is never replaced.
 bool dos_replace_file(const char* name, const void* data, size_t length);
 
 // Creates name afresh for writing: an existing file or symbolic link of that
 // name is removed first, never written through. nullptr on failure.
 FILE* dos_create_fresh(const char* name);
 
-// Tests can make every write through these functions fail, as on a full disk:
-// dos_fopen and dos_create_fresh then still open the file (a write mode still
-// creates or truncates it), but every write to the stream fails and so do
-// fflush and fclose; dos_replace_file fails and leaves the old file whole.
-void dos_files_fail_writes(bool fail);
-bool dos_files_writes_failing();
+// One KESTRIM to a directory: an advisory lock on the directory itself, held
+// until the process ends (or another directory is locked).
+enum class DirectoryLock {
+  TAKEN,        // this process holds it now
+  BUSY,         // another process holds it
+  UNAVAILABLE,  // the file system keeps no locks, or the directory cannot be opened
+};
+DirectoryLock dos_lock_directory(const char* dir);
+void dos_unlock_directory();
+
+// Back to how a new process finds the files: writes work and no choice of
+// spellings has been told yet.
+void dos_files_reset();

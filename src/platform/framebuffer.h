@@ -4,8 +4,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int SCREEN_W = 640;
-constexpr int SCREEN_H = 480;
+#include "common/screen.h"
 
 struct Rgb63 {
   uint8_t r, g, b;
@@ -14,8 +13,8 @@ struct Rgb63 {
 struct Framebuffer {
   uint8_t pixels[SCREEN_W * SCREEN_H];  // colour index 0..15, row-major
   Rgb63 palette[16];
-  uint8_t border;      // palette index painted around the picture
-  uint64_t revision;   // bumped by every change of pixels, palette or border
+  uint8_t border;     // palette index painted around the picture
+  uint64_t revision;  // bumped by every change of pixels, palette or border
 };
 
 Framebuffer& framebuffer();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics_state.h"
@@ -15,14 +16,14 @@ extern const int triplex_font_data = 0;
 
 namespace {
 
-constexpr int kMaxX = SCREEN_W - 1;
-constexpr int kMaxY = SCREEN_H - 1;
+constexpr int MAX_X = SCREEN_W - 1;
+constexpr int MAX_Y = SCREEN_H - 1;
 
 // What initgraph leaves; drawing before initgraph starts from here too.
 constexpr GraphicsState initial_state() {
   GraphicsState s{};
   s.result = grOk;
-  s.viewport = {0, 0, kMaxX, kMaxY, 1};
+  s.viewport = {0, 0, MAX_X, MAX_Y, 1};
   s.colour = 15;
   s.line = {SOLID_LINE, 0xFFFF, NORM_WIDTH};
   s.line_pattern = 0xFFFF;
@@ -35,24 +36,25 @@ constexpr GraphicsState initial_state() {
 constinit GraphicsState state = initial_state();
 bool picture_changed = false;
 
-// Whether n pixels from row all have colour c, eight at a time.
+// Whether n pixels from row all have colour c, eight at a time. The first
+// pixel of another colour settles it: most rows drawn change.
 bool row_is(const uint8_t* row, size_t n, uint8_t c) {
   const uint64_t eight = 0x0101010101010101ull * c;
-  uint64_t differ = 0;
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t word;
     std::memcpy(&word, row + i, 8);
-    differ |= word ^ eight;
+    if (word != eight) return false;
   }
-  for (; i < n; ++i) differ |= row[i] ^ c;
-  return differ == 0;
+  for (; i < n; ++i)
+    if (row[i] != c) return false;
+  return true;
 }
 
 // Keeps coordinates far from overflow while leaving every line that can
 // reach the screen exactly as given.
-constexpr int kCoordLimit = 1 << 20;
-int tame(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+constexpr int COORD_LIMIT = 1 << 20;
+int tame(int v) { return std::clamp(v, -COORD_LIMIT, COORD_LIMIT); }
 
 unsigned pattern_of_style(int style, unsigned user_pattern) {
   switch (style) {
@@ -98,7 +100,7 @@ ClipRect graphics_clip() {
   if (state.viewport.clip) {
     return {state.viewport.left, state.viewport.top, state.viewport.right, state.viewport.bottom};
   }
-  return {0, 0, kMaxX, kMaxY};
+  return {0, 0, MAX_X, MAX_Y};
 }
 
 void graphics_plot(const ClipRect& clip, int x, int y, int colour) {
@@ -138,6 +140,77 @@ void graphics_put_row(const ClipRect& clip, int y, int x, const uint8_t* colours
   std::memcpy(row, from, count);
 }
 
+namespace {
+
+// A horizontal or vertical line: the frames and the dotted edges of every
+// window. Only the steps that land inside the clip rectangle are walked.
+// True when some pixel took a new value.
+bool straight_line(const ClipRect& clip, int x1, int y1, int x2, int y2, uint8_t c,
+                   unsigned pattern) {
+  uint8_t* const pixels = framebuffer().pixels;
+  const int sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0);
+  const int sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
+  const int length = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+  const bool across = sx != 0;
+  const int from = across ? x1 : y1, step = across ? sx : sy;
+  const int low = across ? clip.left : clip.top, high = across ? clip.right : clip.bottom;
+  const int fixed = across ? y1 : x1;
+  const bool fixed_inside = across ? (fixed >= clip.top && fixed <= clip.bottom)
+                                   : (fixed >= clip.left && fixed <= clip.right);
+  if (!fixed_inside) return false;
+  int k0 = 0, k1 = length;
+  if (step > 0) {
+    k0 = std::max(k0, low - from);
+    k1 = std::min(k1, high - from);
+  } else if (step < 0) {
+    k0 = std::max(k0, from - high);
+    k1 = std::min(k1, from - low);
+  } else if (from < low || from > high) {
+    k1 = -1;
+  }
+  bool changed = false;
+  for (int k = k0; k <= k1; ++k) {
+    if (!(pattern & (0x8000u >> (k & 15)))) continue;
+    const int along = from + k * step;
+    uint8_t& p = across ? pixels[fixed * SCREEN_W + along] : pixels[along * SCREEN_W + fixed];
+    changed |= p != c;
+    p = c;
+  }
+  return changed;
+}
+
+// Any other line, step by step (Bresenham), each pixel clipped on its own.
+bool sloped_line(const ClipRect& clip, int x1, int y1, int x2, int y2, uint8_t c,
+                 unsigned pattern) {
+  uint8_t* const pixels = framebuffer().pixels;
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int x = x1, y = y1;
+  bool changed = false;
+  for (unsigned k = 0;; ++k) {
+    if ((pattern & (0x8000u >> (k & 15))) && x >= clip.left && x <= clip.right && y >= clip.top &&
+        y <= clip.bottom) {
+      uint8_t& p = pixels[y * SCREEN_W + x];
+      changed |= p != c;
+      p = c;
+    }
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
 void graphics_line(const ClipRect& clip, int x1, int y1, int x2, int y2, int colour,
                    unsigned pattern) {
   const bool solid = (pattern & 0xFFFF) == 0xFFFF;
@@ -145,64 +218,9 @@ void graphics_line(const ClipRect& clip, int x1, int y1, int x2, int y2, int col
     graphics_fill_row(clip, y1, std::min(x1, x2), std::max(x1, x2), colour);
     return;
   }
-  uint8_t* const pixels = framebuffer().pixels;
   const uint8_t c = static_cast<uint8_t>(colour & 0x0F);
-  bool changed = false;
-  if (x1 == x2 || y1 == y2) {
-    // Straight lines, the frames and the dotted edges of every window: only
-    // the steps that land inside the clip rectangle are walked.
-    const int sx = x2 > x1 ? 1 : (x2 < x1 ? -1 : 0);
-    const int sy = y2 > y1 ? 1 : (y2 < y1 ? -1 : 0);
-    const int length = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
-    const bool across = sx != 0;
-    const int from = across ? x1 : y1, step = across ? sx : sy;
-    const int low = across ? clip.left : clip.top, high = across ? clip.right : clip.bottom;
-    const int fixed = across ? y1 : x1;
-    const bool fixed_inside = across ? (fixed >= clip.top && fixed <= clip.bottom)
-                                     : (fixed >= clip.left && fixed <= clip.right);
-    int k0 = 0, k1 = length;
-    if (step > 0) {
-      k0 = std::max(k0, low - from);
-      k1 = std::min(k1, high - from);
-    } else if (step < 0) {
-      k0 = std::max(k0, from - high);
-      k1 = std::min(k1, from - low);
-    } else if (from < low || from > high) {
-      k1 = -1;
-    }
-    if (fixed_inside) {
-      for (int k = k0; k <= k1; ++k) {
-        if (!(pattern & (0x8000u >> (k & 15)))) continue;
-        const int along = from + k * step;
-        uint8_t& p = across ? pixels[fixed * SCREEN_W + along] : pixels[along * SCREEN_W + fixed];
-        changed |= p != c;
-        p = c;
-      }
-    }
-  } else {
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    int x = x1, y = y1;
-    for (unsigned k = 0;; ++k) {
-      if ((pattern & (0x8000u >> (k & 15))) && x >= clip.left && x <= clip.right && y >= clip.top &&
-          y <= clip.bottom) {
-        uint8_t& p = pixels[y * SCREEN_W + x];
-        changed |= p != c;
-        p = c;
-      }
-      if (x == x2 && y == y2) break;
-      const int e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y += sy;
-      }
-    }
-  }
+  const bool changed = x1 == x2 || y1 == y2 ? straight_line(clip, x1, y1, x2, y2, c, pattern)
+                                            : sloped_line(clip, x1, y1, x2, y2, c, pattern);
   if (changed) picture_changed = true;
 }
 
@@ -226,9 +244,9 @@ int registerbgidriver(const void* driver) {
   return grInvalidDriver;
 }
 
-void initgraph(int* driver, int* mode, const char* path) {
-  const Backend& backend = platform_backend();
-  if (!backend.open_display || !backend.open_display()) {
+// The drivers are carried in the program, so the driver path is not looked at.
+void initgraph(int* driver, int* mode, const char* /*path*/) {
+  if (!platform_backend().open_display()) {
     state.open = false;
     state.result = grNotDetected;
     if (driver) *driver = grNotDetected;
@@ -244,8 +262,7 @@ void initgraph(int* driver, int* mode, const char* path) {
 void closegraph() {
   if (!state.open) return;
   state.open = false;
-  const Backend& backend = platform_backend();
-  if (backend.close_display) backend.close_display();
+  platform_backend().close_display();
 }
 
 int graphresult() {
@@ -255,11 +272,11 @@ int graphresult() {
 }
 
 bool graphics_open() { return state.open; }
-int getmaxx() { return kMaxX; }
-int getmaxy() { return kMaxY; }
+int getmaxx() { return MAX_X; }
+int getmaxy() { return MAX_Y; }
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
-  if (left < 0 || top < 0 || right > kMaxX || bottom > kMaxY || left > right || top > bottom) {
+  if (left < 0 || top < 0 || right > MAX_X || bottom > MAX_Y || left > right || top > bottom) {
     state.result = grError;
     return;
   }
@@ -337,17 +354,26 @@ void putpixel(int x, int y, int colour) {
 
 unsigned getpixel(int x, int y) {
   const int sx = tame(x) + state.viewport.left, sy = tame(y) + state.viewport.top;
-  if (sx < 0 || sx > kMaxX || sy < 0 || sy > kMaxY) return 0;
+  if (sx < 0 || sx > MAX_X || sy < 0 || sy > MAX_Y) return 0;
   return framebuffer().pixels[sy * SCREEN_W + sx];
 }
 
 void cleardevice() {
-  const ClipRect screen{0, 0, kMaxX, kMaxY};
-  for (int y = 0; y <= kMaxY; ++y) graphics_fill_row(screen, y, 0, kMaxX, 0);
+  const ClipRect screen{0, 0, MAX_X, MAX_Y};
+  for (int y = 0; y <= MAX_Y; ++y) graphics_fill_row(screen, y, 0, MAX_X, 0);
   state.cp_x = 0;
   state.cp_y = 0;
   graphics_flush();
 }
+
+namespace {
+
+bool colour_in_use(int colour) {
+  const Framebuffer& fb = framebuffer();
+  return fb.border == colour || std::memchr(fb.pixels, colour, sizeof fb.pixels) != nullptr;
+}
+
+}  // namespace
 
 void setrgbpalette(int colour, int red, int green, int blue) {
   if (colour < 0 || colour > 15) {
@@ -357,12 +383,12 @@ void setrgbpalette(int colour, int red, int green, int blue) {
   framebuffer().palette[colour] = {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
                                    static_cast<uint8_t>(blue & 63)};
   framebuffer_touch();
-  // A fade is a run of these with no wait between; each step is shown.
-  platform_present();
+  // A fade is a run of these with no wait between; each step that recolours
+  // something on the screen is shown. A colour no pixel uses waits for nothing.
+  if (colour_in_use(colour)) platform_present();
 }
 
 ViewportInfo current_viewport() { return state.viewport; }
 TextSettings current_text_settings() { return state.text; }
 LineSettings current_line_settings() { return state.line; }
 int current_fill_colour() { return state.fill_colour; }
-int current_fill_style() { return state.fill_pattern; }

@@ -16,16 +16,16 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 4;
-constexpr int kSpareBytes = 2;
-constexpr int kPlanes = 4;
+constexpr int HEADER_BYTES = 4;
+constexpr int SPARE_BYTES = 2;
+constexpr int PLANES = 4;
 
 int plane_bytes(int width) { return (width + 7) / 8; }
 
 // A plane byte as eight pixels, one byte each, the leftmost (bit 7) first in
 // memory once the word is stored on this little-endian machine.
 static_assert(std::endian::native == std::endian::little);
-constexpr auto kSpread = [] {
+constexpr auto SPREAD = [] {
   std::array<uint64_t, 256> table{};
   for (int v = 0; v < 256; ++v) {
     uint8_t bytes[8] = {};
@@ -36,6 +36,14 @@ constexpr auto kSpread = [] {
   }
   return table;
 }();
+
+// One plane of eight pixels (one byte each, the leftmost first in memory) as
+// a plane byte, the leftmost pixel in bit 7: the multiply moves the bit of
+// pixel k to bit 63 - k, and no two of them meet.
+uint8_t gather_plane(uint64_t eight, int plane) {
+  const uint64_t bits = (eight >> plane) & 0x0101010101010101ull;
+  return static_cast<uint8_t>((bits * 0x8040201008040201ull) >> 56);
+}
 
 int combine(int op, int old_colour, int colour) {
   switch (op) {
@@ -52,7 +60,7 @@ int combine(int op, int old_colour, int colour) {
 unsigned imagesize(int left, int top, int right, int bottom) {
   const int64_t w = std::abs(static_cast<int64_t>(right) - left) + 1;
   const int64_t h = std::abs(static_cast<int64_t>(bottom) - top) + 1;
-  return static_cast<unsigned>(kHeaderBytes + h * kPlanes * ((w + 7) / 8) + kSpareBytes);
+  return static_cast<unsigned>(HEADER_BYTES + h * PLANES * ((w + 7) / 8) + SPARE_BYTES);
 }
 
 void getimage(int left, int top, int right, int bottom, void* block) {
@@ -65,7 +73,7 @@ void getimage(int left, int top, int right, int bottom, void* block) {
   out[1] = static_cast<uint8_t>((w - 1) >> 8);
   out[2] = static_cast<uint8_t>((h - 1) & 0xFF);
   out[3] = static_cast<uint8_t>((h - 1) >> 8);
-  uint8_t* p = out + kHeaderBytes;
+  uint8_t* p = out + HEADER_BYTES;
   const int bpp = plane_bytes(w);
   // Pixels off the screen are black, so only the bytes that cover columns on
   // the screen need packing; every other byte of a row stays 0.
@@ -73,8 +81,8 @@ void getimage(int left, int top, int right, int bottom, void* block) {
   const long long vis_end = std::min<long long>(w, SCREEN_W - static_cast<long long>(l));
   for (int row = 0; row < h; ++row) {
     uint8_t* planes = p;
-    std::memset(planes, 0, static_cast<size_t>(kPlanes) * bpp);
-    p += static_cast<size_t>(kPlanes) * bpp;
+    std::memset(planes, 0, static_cast<size_t>(PLANES) * bpp);
+    p += static_cast<size_t>(PLANES) * bpp;
     const long long y = static_cast<long long>(t) + row;
     if (y < 0 || y >= SCREEN_H || vis_first >= vis_end) continue;
     const long long byte_first = vis_first / 8, byte_end = (vis_end + 7) / 8;
@@ -84,11 +92,10 @@ void getimage(int left, int top, int right, int bottom, void* block) {
     std::memcpy(px + (vis_first - base), framebuffer().pixels + y * SCREEN_W + l + vis_first,
                 static_cast<size_t>(vis_end - vis_first));
     for (long long i = byte_first; i < byte_end; ++i) {
-      const uint8_t* eight = px + (i - byte_first) * 8;
-      for (int plane = kPlanes - 1; plane >= 0; --plane) {
-        uint8_t byte = 0;
-        for (int bit = 0; bit < 8; ++bit) byte |= ((eight[bit] >> plane) & 1) << (7 - bit);
-        planes[(kPlanes - 1 - plane) * bpp + i] = byte;
+      uint64_t eight;
+      std::memcpy(&eight, px + (i - byte_first) * 8, 8);
+      for (int plane = PLANES - 1; plane >= 0; --plane) {
+        planes[(PLANES - 1 - plane) * bpp + i] = gather_plane(eight, plane);
       }
     }
   }
@@ -96,15 +103,21 @@ void getimage(int left, int top, int right, int bottom, void* block) {
   p[1] = 0;
 }
 
+ImageBlockSize image_block_size(const void* block) {
+  const uint8_t* in = static_cast<const uint8_t*>(block);
+  return {(in[0] | in[1] << 8) + 1, (in[2] | in[3] << 8) + 1};
+}
+
 void putimage(int left, int top, const void* block, int op) {
   if (!block) return;
   const GraphicsState& st = graphics_state();
   const ClipRect clip = graphics_clip();
   const uint8_t* in = static_cast<const uint8_t*>(block);
-  const int w = (in[0] | in[1] << 8) + 1, h = (in[2] | in[3] << 8) + 1;
+  const ImageBlockSize size = image_block_size(block);
+  const int w = size.width, h = size.height;
   const int x0 = left + st.viewport.left, y0 = top + st.viewport.top;
   const int bpp = plane_bytes(w);
-  const int row_bytes = bpp * kPlanes;
+  const int row_bytes = bpp * PLANES;
   // Only the columns inside the clip rectangle are decoded, a row at a time.
   const long long first = std::max<long long>(x0, clip.left);
   const long long last = std::min<long long>(static_cast<long long>(x0) + w - 1, clip.right);
@@ -115,12 +128,12 @@ void putimage(int left, int top, const void* block, int op) {
   for (int row = 0; row < h; ++row) {
     const long long y = static_cast<long long>(y0) + row;
     if (y < clip.top || y > clip.bottom) continue;
-    const uint8_t* planes = in + kHeaderBytes + static_cast<size_t>(row) * row_bytes;
+    const uint8_t* planes = in + HEADER_BYTES + static_cast<size_t>(row) * row_bytes;
     // Eight pixels at a time: each plane byte spread to one bit per pixel.
     // Planes run intensity, red, green, blue: bits 3, 2, 1, 0 of the colour.
     for (int i = byte_first; i < byte_end; ++i) {
-      const uint64_t eight = kSpread[planes[i]] << 3 | kSpread[planes[bpp + i]] << 2 |
-                             kSpread[planes[2 * bpp + i]] << 1 | kSpread[planes[3 * bpp + i]];
+      const uint64_t eight = SPREAD[planes[i]] << 3 | SPREAD[planes[bpp + i]] << 2 |
+                             SPREAD[planes[2 * bpp + i]] << 1 | SPREAD[planes[3 * bpp + i]];
       std::memcpy(colours + (i - byte_first) * 8, &eight, 8);
     }
     uint8_t* decoded = colours + (col0 - byte_first * 8);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 
@@ -28,10 +29,8 @@ void clamp_position() {
 }
 
 void confine_real_pointer() {
-  if (platform_backend().confine_pointer) {
-    platform_backend().confine_pointer(mouse.range.min_x, mouse.range.min_y, mouse.range.max_x,
-                                       mouse.range.max_y);
-  }
+  platform_backend().confine_pointer(mouse.range.min_x, mouse.range.min_y, mouse.range.max_x,
+                                     mouse.range.max_y);
 }
 
 }  // namespace
@@ -60,10 +59,15 @@ int mouse_driver_reset(int* buttons) {
 }
 
 void mouse_driver_show() {
-  if (mouse.show_counter < 0) ++mouse.show_counter;
+  if (mouse.show_counter >= 0) return;
+  ++mouse.show_counter;
+  platform_pointer_shown_or_hidden();
 }
 
-void mouse_driver_hide() { --mouse.show_counter; }
+void mouse_driver_hide() {
+  --mouse.show_counter;
+  platform_pointer_shown_or_hidden();
+}
 
 void mouse_driver_read(int* buttons, int* x, int* y) {
   // The driver's state follows the pointer between reads; here the window's

@@ -15,14 +15,6 @@ void mouse_driver_hrange(int min_x, int max_x);  // function 7
 void mouse_driver_vrange(int min_y, int max_y);  // function 8
 bool mouse_driver_visible();
 
-// The driver as it is before the program's first reset: pointer hidden,
-// full-screen range, no buttons down. Whether a pointer exists is kept.
-void mouse_driver_power_on();
-
-// Backends report what the pointer does. x and y in screen pixels.
-void mouse_event_move(int x, int y);
-void mouse_event_button(int button_bit, bool down);  // 1 left, 2 right, 4 middle
-void mouse_set_available(bool available);
 struct MouseRange {
   int min_x, max_x, min_y, max_y;
 };

@@ -1,15 +1,11 @@
 #include "platform/speaker.h"
 
+#include "platform/backend.h"
 #include "platform/dos_clock.h"
-#include "platform/platform.h"
 
-void sound(unsigned frequency) {
-  if (platform_backend().tone) platform_backend().tone(frequency);
-}
+void sound(unsigned frequency) { platform_backend().tone(frequency); }
 
-void nosound() {
-  if (platform_backend().tone) platform_backend().tone(0);
-}
+void nosound() { platform_backend().tone(0); }
 
 void beep(int16_t frequency, int16_t ms) {
   sound(frequency > 0 ? static_cast<unsigned>(frequency) : 0u);

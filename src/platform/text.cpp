@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int kMaxFixedSize = 10;
+constexpr int MAX_FIXED_SIZE = 10;
 // The stroked fonts' fixed sizes scale their user size 1/1 by size / 4.
-constexpr int kStrokeNaturalSize = 4;
+constexpr int STROKE_NATURAL_SIZE = 4;
 
 // Rounds a / b to the nearest whole number, halves upwards, for any sign:
 // a glyph then looks the same wherever the pen stands.
@@ -43,8 +43,8 @@ struct StrokeScale {
 StrokeScale stroke_scale(const TextSettings& t, const StrokeFont& f) {
   int64_t mx = t.multx, dx = t.divx, my = t.multy, dy = t.divy;
   if (t.size != USER_CHAR_SIZE) {
-    mx = my = std::clamp(t.size, 1, kMaxFixedSize);
-    dx = dy = kStrokeNaturalSize;
+    mx = my = std::clamp(t.size, 1, MAX_FIXED_SIZE);
+    dx = dy = STROKE_NATURAL_SIZE;
   }
   // The capital H's height in font units maps to the steps between its top
   // and bottom row.
@@ -65,7 +65,7 @@ const StrokeGlyph* stroke_glyph(const StrokeFont& f, unsigned char c) {
   return i < f.glyph_count ? &f.glyphs[i] : nullptr;
 }
 
-int bitmap_size(const TextSettings& t) { return std::clamp(t.size, 1, kMaxFixedSize); }
+int bitmap_size(const TextSettings& t) { return std::clamp(t.size, 1, MAX_FIXED_SIZE); }
 
 // A character the stroked fonts lack draws nothing and takes the room of "?",
 // so a line keeps its layout.
@@ -138,7 +138,7 @@ void settextstyle(int font, int direction, int size) {
   }
   st.text.font = font;
   st.text.direction = direction;
-  st.text.size = std::clamp(size, 0, kMaxFixedSize);
+  st.text.size = std::clamp(size, 0, MAX_FIXED_SIZE);
 }
 
 void settextjustify(int horiz, int vert) {
@@ -167,7 +167,8 @@ void setusercharsize(int multx, int divx, int multy, int divy) {
 
 int textwidth(const char* text) { return text_width(graphics_state().text, text); }
 
-int textheight(const char* text) { return text_height(graphics_state().text); }
+// Every string is as high as "H": the height depends on the font and size only.
+int textheight(const char* /*text*/) { return text_height(graphics_state().text); }
 
 // Text is drawn horizontally whatever the direction: the program writes
 // nothing vertical.

@@ -1,13 +1,9 @@
 #include "platform/video_bios.h"
 
+#include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/platform.h"
 
-uint8_t video_display_combination() {
-  const Backend& backend = platform_backend();
-  const bool display = backend.display_available ? backend.display_available() : true;
-  return display ? 0x08 : 0x00;
-}
+uint8_t video_display_combination() { return platform_backend().display_available() ? 0x08 : 0x00; }
 
 void video_set_overscan(uint8_t colour) {
   Framebuffer& fb = framebuffer();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int16_t REPLY_MODE = 1;
 // The reply is as long as the padded question, and a full stop follows it.
 static_assert(2 * QUESTION_LIMIT + 1 + 1 <= REPLY_SIZE, "a reply and its full stop must fit");
 
@@ -56,7 +55,7 @@ void conversation_loop() {
     trim_right(reply);
     trim_left(reply);
     std::strcat(reply, ".");
-    print_in_window(reply, win_table[SLOT_CONVERSATION], REPLY_MODE, 0, 5);
+    print_in_window(reply, win_table[SLOT_CONVERSATION], PRINT_REPLY, 0, 5);
     // A reply that is only the full stop is never spoken.
     if (win_table[SLOT_SPEAKER_BUTTON].state == 1 && reply[0] != '.') spell_out(reply);
     reply[0] = '\0';

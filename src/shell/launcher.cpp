@@ -12,21 +12,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "install_paths.h"
 #include "platform/dos_files.h"
 
 namespace fs = std::filesystem;
-
-// Where the installation keeps things, relative to its prefix; the build
-// passes its own choice.
-#ifndef KESTRIM_INSTALL_BINDIR
-#define KESTRIM_INSTALL_BINDIR "bin"
-#endif
-#ifndef KESTRIM_INSTALL_DATADIR
-#define KESTRIM_INSTALL_DATADIR "share"
-#endif
-#ifndef KESTRIM_INSTALL_LIBEXECDIR
-#define KESTRIM_INSTALL_LIBEXECDIR "libexec"
-#endif
 
 namespace {
 
@@ -115,6 +104,22 @@ bool seed_file(const fs::path& from, const fs::path& target, std::string* why) {
   return ok;
 }
 
+// A file the user already has, in any case of its name, is what KESTRIM has
+// learned there: it is never replaced by the installed copy.
+void seed_user_data(const std::string& installed, const std::string& user) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(installed, ec)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path target = fs::path(user) / entry.path().filename();
+    if (dos_exists(target.string().c_str())) continue;
+    std::string why;
+    if (!seed_file(entry.path(), target, &why)) {
+      std::fprintf(stderr, "kestrim: cannot copy %s to %s: %s\n", entry.path().c_str(),
+                   user.c_str(), why.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 LaunchPlan plan_launch(const std::string& executable_path) {
@@ -154,18 +159,10 @@ bool carry_out_launch(const LaunchPlan& plan) {
                  ec.message().c_str());
     return false;
   }
-  // A file the user already has, in any case of its name, is what KESTRIM has
-  // learned there: it is never replaced by the installed copy.
-  for (const auto& entry : fs::directory_iterator(plan.installed_data, ec)) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path target = fs::path(plan.user_data) / entry.path().filename();
-    if (dos_exists(target.string().c_str())) continue;
-    std::string why;
-    if (!seed_file(entry.path(), target, &why)) {
-      std::fprintf(stderr, "kestrim: cannot copy %s to %s: %s\n", entry.path().c_str(),
-                   plan.user_data.c_str(), why.c_str());
-    }
-  }
+  // A KESTRIM already running there has its files; this start leaves them
+  // alone and ends when start-up finds the directory taken.
+  if (dos_lock_directory(plan.user_data.c_str()) != DirectoryLock::BUSY)
+    seed_user_data(plan.installed_data, plan.user_data);
   if (chdir(plan.user_data.c_str()) != 0) {
     std::perror(("kestrim: " + plan.user_data).c_str());
     return false;

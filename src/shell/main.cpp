@@ -1,4 +1,5 @@
 // The program runs in a real window.
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend_install.h"
 #include "platform/platform.h"

@@ -1,7 +1,11 @@
 #include "shell/shell.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "commands/commands.h"
 #include "common/settings.h"
@@ -14,6 +18,7 @@
 #include "input/keyboard.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "platform/platform.h"
 #include "platform/video_bios.h"
 #include "shell/conversation_loop.h"
@@ -40,14 +45,13 @@ int kestrim_main(int argc, char** argv) {
   // 08h VGA colour, 0Ah..0Ch MCGA and FFh (not recognised) pass.
   if (display_combination() < 8) error_exit(1);
   parse_command_line(argc, argv);
+  claim_working_directory();
   start_up();
   conversation_loop();
   goodbye();
 }
 
 uint8_t display_combination() { return video_display_combination(); }
-
-void set_border_color(uint8_t colour) { video_set_overscan(colour); }
 
 void parse_command_line(int argc, char** argv) {
   std::memcpy(prog_name, "KESTRIM", sizeof prog_name);
@@ -67,20 +71,8 @@ void start_up() {
   load_dictionary();
   learned_data_loaded = true;
 
-  registerfarbgifont(&triplex_font_data);
-  registerfarbgifont(&small_font_data);
-  registerbgidriver(&egavga_driver_data);
-  int driver = VGA, mode = VGAHI;
-  initgraph(&driver, &mode, "");
   // Without a screen to draw on the program cannot run at all.
-  if (graphresult() != grOk) error_exit(1);
-  max_x = static_cast<int16_t>(getmaxx());
-  max_y = static_cast<int16_t>(getmaxy());
-
-  setrgbpalette(3, 13, 13, 13);
-  setrgbpalette(5, 0, 0, 0);
-  setrgbpalette(4, 63, 0, 0);
-  set_border_color(3);
+  if (!open_start_up_screen()) error_exit(1);
 
   init_window_table();
   draw_main_screen();
@@ -88,6 +80,14 @@ void start_up() {
   build_help_index();
   mouse_reset();
   mouse_set_range(1, 1, static_cast<int16_t>(max_y - 5), static_cast<int16_t>(max_x - 5));
+}
+
+void claim_working_directory() {
+  // Two KESTRIM on one directory would mix what each learned and undo each
+  // other's saves: the second ends before it reads any file. A file system
+  // that keeps no locks lets every start through, as before.
+  if (dos_lock_directory(".") != DirectoryLock::BUSY) return;
+  error_exit(EXIT_ALREADY_RUNNING);
 }
 
 void end_without_display(const char* what) {
@@ -114,6 +114,15 @@ void error_exit(int16_t code) {
       dos_printf(" Run   %s.EXE [-S]\n", prog_name);
       break;
     case 4: dos_printf("Verify the existence of  CHIP.MAP  file in current directory\n"); break;
+    case EXIT_ALREADY_RUNNING: {
+      char dir[PATH_MAX];
+      const std::string text = std::string(prog_name) + " is already running in " +
+                               (getcwd(dir, sizeof dir) ? dir : "this directory") +
+                               ". Only one can use the files there; this one ends.";
+      dos_printf("%s\n", text.c_str());
+      platform_message_box(prog_name, text.c_str());
+      break;
+    }
     default: break;
   }
   platform_exit(code);

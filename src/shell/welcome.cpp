@@ -28,8 +28,6 @@ constexpr unsigned TWINKLE_MS = 700;
 constexpr int16_t FLASH_MS = 60;
 constexpr int16_t OUT_MS = 1;
 
-constexpr int16_t GREETING_MODE = -1;
-
 struct Star {
   int16_t x, y, coin;
 };
@@ -68,7 +66,7 @@ void welcome() {
       "\rWELCOME TO VELUNDRA!\r\r"
       "   TALK WITH KESTRIM.\r\r"
       "   WISH YOU GOOD LUCK!\r",
-      window, GREETING_MODE, 0, 5);
+      window, PRINT_GREETING, 0, 5);
   speak("Hello.          Welcome   to    Velundra.");
   press_any_key_prompt();
 

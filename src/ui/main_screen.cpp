@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/buffer.h"
 #include "common/settings.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
+#include "platform/video_bios.h"
 #include "ui/draw.h"
 #include "ui/mouse.h"
 #include "ui/text_output.h"
@@ -16,9 +18,6 @@
 const char maker_line[] = "KESTRIM team 2026";
 
 namespace {
-
-// The picture's place on the screen, edges inclusive: 155 x 157 pixels.
-constexpr int CHIP_LEFT = 12, CHIP_TOP = 50, CHIP_RIGHT = 166, CHIP_BOTTOM = 206;
 
 void draw_border_hatch() {
   setlinestyle(USERBIT_LINE, 0x5555, NORM_WIDTH);
@@ -42,12 +41,33 @@ void draw_border_hatch() {
 
 // A block whose header is not the picture's own size is not ours to put.
 bool picture_header_fits(const uint8_t* block) {
-  const int w1 = block[0] | block[1] << 8;
-  const int h1 = block[2] | block[3] << 8;
-  return w1 == CHIP_RIGHT - CHIP_LEFT && h1 == CHIP_BOTTOM - CHIP_TOP;
+  const ImageBlockSize size = image_block_size(block);
+  return size.width == CHIP_W && size.height == CHIP_H;
 }
 
 }  // namespace
+
+bool open_start_up_screen() {
+  registerfarbgifont(&triplex_font_data);
+  registerfarbgifont(&small_font_data);
+  registerbgidriver(&egavga_driver_data);
+  int driver = VGA, mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  if (graphresult() != grOk) return false;
+  max_x = static_cast<int16_t>(getmaxx());
+  max_y = static_cast<int16_t>(getmaxy());
+  set_start_up_palette();
+  set_border_color(3);
+  return true;
+}
+
+void set_start_up_palette() {
+  setrgbpalette(3, 13, 13, 13);
+  setrgbpalette(5, 0, 0, 0);
+  setrgbpalette(4, 63, 0, 0);
+}
+
+void set_border_color(uint8_t colour) { video_set_overscan(colour); }
 
 void load_chip_picture() {
   full_screen_viewport();
@@ -59,11 +79,10 @@ void load_chip_picture() {
   }
   // A short file, a foreign header or no buffer leaves the picture area as it
   // is: nothing is put from bytes that were never read.
-  uint8_t* buffer = n >= 4 ? static_cast<uint8_t*>(std::malloc(n)) : nullptr;
-  if (buffer != nullptr) {
-    if (std::fread(buffer, 1, n, f) == n && picture_header_fits(buffer))
-      putimage(CHIP_LEFT, CHIP_TOP, buffer, COPY_PUT);
-    std::free(buffer);
+  const ByteBuffer buffer = n >= 4 ? try_allocate(n) : nullptr;
+  if (buffer) {
+    if (std::fread(buffer.get(), 1, n, f) == n && picture_header_fits(buffer.get()))
+      putimage(CHIP_LEFT, CHIP_TOP, buffer.get(), COPY_PUT);
   }
   std::fclose(f);
 }
@@ -71,15 +90,15 @@ void load_chip_picture() {
 void draw_main_screen() {
   draw_border_hatch();
   // The dotted style is still current: both panels get dotted outlines.
-  draw_window(win_table[0], 0, 0);
-  draw_window(win_table[2], 2, 2);
+  draw_window(win_table[SLOT_SCREEN_FRAME], SLOT_SCREEN_FRAME, 0);
+  draw_window(win_table[SLOT_TITLE_BAR], SLOT_TITLE_BAR, 2);
 
   set_text_style(5);
   shadow_text(4, 10, maker_line);
   shadow_text(510, 10, "Ver 1.0");
   setcolor(0);
   set_text_style(6);
-  print_in_window("KESTRIM", win_table[2], 2, 8, 245);
+  print_in_window("KESTRIM", win_table[SLOT_TITLE_BAR], PRINT_AS_SET, 8, 245);
 
   load_chip_picture();
 
@@ -92,19 +111,19 @@ void draw_main_screen() {
   set_text_style(6);
   shadow_text(472, 343, "HO OM");
 
-  draw_button(win_table[15], 0);
+  draw_button(win_table[SLOT_EXIT_BUTTON], 0);
 
-  draw_window(win_table[1], 1, 1);
-  draw_window(win_table[6], 6, 1);
-  draw_window(win_table[7], 7, 1);
-  draw_window(win_table[9], 9, 1);
-  draw_window(log_window, 11, 1);
-  draw_window(win_table[13], 13, 1);
-  draw_window(win_table[14], 14, 0);
+  for (int16_t slot : {SLOT_CONVERSATION, SLOT_INPUT, SLOT_LOOK_WORD, SLOT_HELP_LINE})
+    draw_window(win_table[slot], slot, 1);
+  draw_window(log_window, SLOT_SYSTEM, 1);
+  draw_window(win_table[SLOT_TIME], SLOT_TIME, 1);
+  draw_window(win_table[SLOT_FAREWELL_BOX], SLOT_FAREWELL_BOX, 0);
 
-  for (int16_t slot : {3, 4, 5, 8, 10, 12}) draw_button(win_table[slot], 0);
+  for (int16_t slot : {SLOT_HELP_BUTTON, SLOT_WORD_BUTTON, SLOT_SAVE_BUTTON, SLOT_LOOK_BUTTON,
+                       SLOT_SPEAKER_BUTTON, SLOT_SLEEP_BUTTON})
+    draw_button(win_table[slot], 0);
 
   if (on_main_screen_drawn) on_main_screen_drawn();
 
-  if (sound_switch != 0) set_button_state(10, 1);
+  if (sound_switch != 0) set_button_state(SLOT_SPEAKER_BUTTON, 1);
 }

@@ -23,13 +23,13 @@ constexpr size_t LOG_MESSAGE_MAX = 58;
 
 void print_in_window(const char* text, WindowRec rec, int16_t mode, int16_t y, int16_t x) {
   mouse_hide();
-  if (mode == -1) {
+  if (mode == PRINT_GREETING) {
     y = static_cast<int16_t>(y + rec.text_y);
     x = static_cast<int16_t>(x + rec.text_x);
     setcolor(4);
     set_text_viewport(rec);
     set_text_style(8);
-  } else if (mode == 1) {
+  } else if (mode == PRINT_REPLY) {
     y = static_cast<int16_t>(y + rec.text_y + REPLY_LINE_OFFSET);
     x = static_cast<int16_t>(x + rec.text_x);
     set_text_viewport(rec);

@@ -1,7 +1,9 @@
 #include "ui/window_render.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "common/buffer.h"
 #include "common/settings.h"
 #include "platform/bgi.h"
 #include "platform/dos_clock.h"
@@ -10,8 +12,10 @@
 
 namespace {
 
-// A palette write alone takes no visible time on a modern display, so each
-// step of the button glow is held long enough to be seen.
+// The button glow's sixteen steps take this long each, whatever the display's
+// refresh rate: a step whose time passed while an earlier one waited for the
+// display is skipped, the last is always shown.
+constexpr int FADE_STEPS = 16;
 constexpr unsigned FADE_STEP_MS = 10;
 
 void button_interior_viewport(const WindowRec& rec) {
@@ -20,11 +24,26 @@ void button_interior_viewport(const WindowRec& rec) {
 
 void draw_caption(const WindowRec& rec) { outtextxy(rec.text_x + 4, rec.text_y, rec.caption); }
 
+void wait_until(uint64_t start, uint64_t after_ms) {
+  const uint64_t now = elapsed_ms();
+  if (now - start < after_ms) delay(static_cast<unsigned>(after_ms - (now - start)));
+}
+
 void fade_activity_colour(int from, int step) {
-  for (int i = 0, v = from; i < 16; ++i, v += step) {
-    setrgbpalette(5, v, 0, 0);
-    delay(FADE_STEP_MS);
+  const uint64_t start = elapsed_ms();
+  for (int i = 0;;) {
+    const uint64_t before = elapsed_ms();
+    setrgbpalette(5, from + i * step, 0, 0);
+    if (i == FADE_STEPS - 1) break;
+    // A write waits for the display to show it; the next step is the one
+    // whose time has come by the time it will be shown.
+    const uint64_t showing = elapsed_ms() - before;
+    const uint64_t next_at = static_cast<uint64_t>(i + 1) * FADE_STEP_MS;
+    wait_until(start, next_at > showing ? next_at - showing : 0);
+    const int due = static_cast<int>((elapsed_ms() - start + showing) / FADE_STEP_MS);
+    i = std::min(FADE_STEPS - 1, std::max(i + 1, due));
   }
+  wait_until(start, FADE_STEPS * FADE_STEP_MS);
 }
 
 }  // namespace
@@ -177,11 +196,10 @@ void scroll_window(WindowRec rec, int16_t step) {
   const unsigned size = imagesize(l, t + step, r, b);
   // Without the buffer the contents stay where they are; only the strip is
   // cleared.
-  void* buffer = size != 0 ? std::malloc(size) : nullptr;
-  if (buffer != nullptr) {
-    getimage(l, t + step, r, b, buffer);
-    putimage(l, t, buffer, COPY_PUT);
-    std::free(buffer);
+  const ByteBuffer buffer = size != 0 ? try_allocate(size) : nullptr;
+  if (buffer) {
+    getimage(l, t + step, r, b, buffer.get());
+    putimage(l, t, buffer.get(), COPY_PUT);
   }
   setfillstyle(SOLID_FILL, 0);
   bar(l, b - step, r, b);

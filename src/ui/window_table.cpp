@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/key_codes.h"
 #include "common/settings.h"
 
 WindowRec win_table[32]{};
@@ -20,22 +21,22 @@ struct SlotLayout {
 };
 
 constexpr SlotLayout main_screen_layout[] = {
-    {0, KIND_PANEL, 5, 5, 0, 0, 8, 7, 0, 0, 0, 5, "", "", 0},
-    {1, KIND_TEXT_AREA, 200, 53, 420, 146, 0, 7, 8, 4, 2, 4, "", "", 0},
-    {2, KIND_PANEL, 20, 7, 600, 27, 8, 7, 0, 0, 0, 0, "", "", 0},
-    {3, KIND_BUTTON, 20, 220, 110, 25, 7, 0, 4, 26, 1, 0, "HELP", "F1", 0x3B00},
-    {4, KIND_BUTTON, 20, 250, 110, 25, 7, 0, 4, 22, 1, 0, "WORD", "F2", 0x3C00},
-    {5, KIND_BUTTON, 20, 280, 110, 25, 7, 0, 4, 26, 0, 0, "SAVE", "F3", 0x3D00},
-    {6, KIND_TEXT_AREA, 200, 220, 420, 50, 0, 7, 6, 10, 16, 4, "", "", 0},
-    {7, KIND_TEXT_AREA, 20, 430, 110, 30, 0, 7, 8, 4, 4, 4, "", "", 0},
-    {8, KIND_BUTTON, 20, 370, 110, 25, 7, 0, 4, 26, 1, 0, "LOOK", "F6", 0x4000},
-    {9, KIND_TEXT_AREA, 160, 430, 460, 30, 0, 7, 9, 5, 2, 4, "", "", 0},
-    {10, KIND_BUTTON, 20, 310, 110, 25, 7, 0, 4, 8, 1, 0, "SPEAKER", "F4", 0x3E00},
-    {11, KIND_TEXT_AREA, 200, 295, 220, 100, 0, 7, 2, 0, 0, 4, "", "", 0},
-    {12, KIND_BUTTON, 20, 340, 110, 25, 0, 0, 4, 22, 1, 0, "SLEEP", "F5", 0x3F00},
-    {13, KIND_TEXT_AREA, 465, 296, 110, 30, 0, 7, 4, 0, 2, 4, "", "", 0},
-    {14, KIND_TEXT_AREA, 515, 346, 10, 5, 13, 7, 0, 0, 0, 2, "", "", 0},
-    {15, KIND_BUTTON, 465, 370, 110, 25, 7, 0, 4, 26, 1, 0, "EXIT", "F7", 0x4100},
+    {SLOT_SCREEN_FRAME, KIND_PANEL, 5, 5, 0, 0, 8, 7, 0, 0, 0, 5, "", "", 0},
+    {SLOT_CONVERSATION, KIND_TEXT_AREA, 200, 53, 420, 146, 0, 7, 8, 4, 2, 4, "", "", 0},
+    {SLOT_TITLE_BAR, KIND_PANEL, 20, 7, 600, 27, 8, 7, 0, 0, 0, 0, "", "", 0},
+    {SLOT_HELP_BUTTON, KIND_BUTTON, 20, 220, 110, 25, 7, 0, 4, 26, 1, 0, "HELP", "F1", KEY_F1},
+    {SLOT_WORD_BUTTON, KIND_BUTTON, 20, 250, 110, 25, 7, 0, 4, 22, 1, 0, "WORD", "F2", KEY_F2},
+    {SLOT_SAVE_BUTTON, KIND_BUTTON, 20, 280, 110, 25, 7, 0, 4, 26, 0, 0, "SAVE", "F3", KEY_F3},
+    {SLOT_INPUT, KIND_TEXT_AREA, 200, 220, 420, 50, 0, 7, 6, 10, 16, 4, "", "", 0},
+    {SLOT_LOOK_WORD, KIND_TEXT_AREA, 20, 430, 110, 30, 0, 7, 8, 4, 4, 4, "", "", 0},
+    {SLOT_LOOK_BUTTON, KIND_BUTTON, 20, 370, 110, 25, 7, 0, 4, 26, 1, 0, "LOOK", "F6", KEY_F6},
+    {SLOT_HELP_LINE, KIND_TEXT_AREA, 160, 430, 460, 30, 0, 7, 9, 5, 2, 4, "", "", 0},
+    {SLOT_SPEAKER_BUTTON, KIND_BUTTON, 20, 310, 110, 25, 7, 0, 4, 8, 1, 0, "SPEAKER", "F4", KEY_F4},
+    {SLOT_SYSTEM, KIND_TEXT_AREA, 200, 295, 220, 100, 0, 7, 2, 0, 0, 4, "", "", 0},
+    {SLOT_SLEEP_BUTTON, KIND_BUTTON, 20, 340, 110, 25, 0, 0, 4, 22, 1, 0, "SLEEP", "F5", KEY_F5},
+    {SLOT_TIME, KIND_TEXT_AREA, 465, 296, 110, 30, 0, 7, 4, 0, 2, 4, "", "", 0},
+    {SLOT_FAREWELL_BOX, KIND_TEXT_AREA, 515, 346, 10, 5, 13, 7, 0, 0, 0, 2, "", "", 0},
+    {SLOT_EXIT_BUTTON, KIND_BUTTON, 465, 370, 110, 25, 7, 0, 4, 26, 1, 0, "EXIT", "F7", KEY_F7},
 };
 
 }  // namespace
@@ -61,9 +62,9 @@ void init_window_table() {
     std::strncpy(w.hotkey_label, l.hotkey_label, sizeof w.hotkey_label - 1);
     w.hotkey_label[sizeof w.hotkey_label - 1] = '\0';
   }
-  win_table[0].width = static_cast<int16_t>(max_x - 9);
-  win_table[0].height = static_cast<int16_t>(max_y - 9);
-  log_window = win_table[11];
+  win_table[SLOT_SCREEN_FRAME].width = static_cast<int16_t>(max_x - 9);
+  win_table[SLOT_SCREEN_FRAME].height = static_cast<int16_t>(max_y - 9);
+  log_window = win_table[SLOT_SYSTEM];
 }
 
 void reset_window_table_state() {

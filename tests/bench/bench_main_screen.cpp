@@ -39,13 +39,7 @@ struct PictureDir {
 
 void open_program_screen() {
   headless::install();
-  int driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  setrgbpalette(3, 13, 13, 13);
-  setrgbpalette(5, 0, 0, 0);
-  setrgbpalette(4, 63, 0, 0);
-  max_x = static_cast<int16_t>(getmaxx());
-  max_y = static_cast<int16_t>(getmaxy());
+  open_start_up_screen();
   init_window_table();
 }
 

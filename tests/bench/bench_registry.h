@@ -9,7 +9,8 @@
 //
 //   KESTRIM_HEADLINE(my_name, measured_function, baseline_function);
 //
-// where both functions take a benchmark::State&. Both also run as ordinary
+// where both functions take a benchmark::State& (KESTRIM_WALL_HEADLINE for
+// one timed on the wall clock). Both also run as ordinary
 // benchmarks named my_name/measured and my_name/baseline.
 //
 // Figures that are not speeds (the peak memory of a run) print lines of their
@@ -29,9 +30,11 @@ struct Headline {
   const char* name;
   BenchFunction measured;
   BenchFunction baseline;
+  bool wall;  // timed by the clock on the wall, not the processor's time
 };
 
-bool register_headline(const char* name, BenchFunction measured, BenchFunction baseline);
+bool register_headline(const char* name, BenchFunction measured, BenchFunction baseline,
+                       bool wall = false);
 const std::vector<Headline>& headlines();
 
 struct Report {
@@ -39,6 +42,9 @@ struct Report {
   bool (*report)();
 };
 bool register_report(const char* name, bool (*report)());
+// Set by --quick (the test that only checks the benchmarks still run): a
+// report takes each figure once instead of five times.
+extern bool quick;
 const std::vector<Report>& reports();
 
 }  // namespace bench
@@ -46,6 +52,12 @@ const std::vector<Report>& reports();
 #define KESTRIM_HEADLINE(name, measured, baseline)             \
   [[maybe_unused]] static const bool kestrim_headline_##name = \
       ::bench::register_headline(#name, measured, baseline)
+
+// A figure whose measured path waits on another process (the X server that
+// takes the window's pixels) is timed on the wall clock, both sides alike.
+#define KESTRIM_WALL_HEADLINE(name, measured, baseline)        \
+  [[maybe_unused]] static const bool kestrim_headline_##name = \
+      ::bench::register_headline(#name, measured, baseline, true)
 
 #define KESTRIM_REPORT(name, report) \
   [[maybe_unused]] static const bool kestrim_report_##name = ::bench::register_report(#name, report)

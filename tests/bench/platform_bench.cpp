@@ -1,14 +1,14 @@
-// The platform's headline figures: drawing into the framebuffer, and turning
-// the framebuffer into the window's pixels as presenting does.
+// The platform's headline figures: drawing into the framebuffer, and taking
+// a screen area as an image block.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "bench_registry.h"
 #include "platform/backend/headless/headless.h"
-#include "platform/backend/sdl/sdl_frame.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
+#include "ui/window_table.h"
 
 namespace {
 
@@ -53,33 +53,43 @@ void memset_full_screen(benchmark::State& state) {
 
 KESTRIM_HEADLINE(framebuffer_draw, draw_full_screen, memset_full_screen);
 
-// The whole picture into 32-bit window pixels at scale 1, as a full redraw.
-void convert_full_frame(benchmark::State& state) {
+// The conversation window's scroll area as an image block, as the window
+// scrolls, against a copy of the pixels it is made from.
+struct ScrollArea {
+  int left, top, right, bottom;
+};
+ScrollArea scroll_area() {
+  init_window_table();
+  const WindowRec& w = win_table[SLOT_CONVERSATION];
+  return {w.x + w.margin, w.y + w.margin, w.x + w.width - w.margin, w.y + w.height - w.margin};
+}
+
+void get_scroll_area(benchmark::State& state) {
+  open_graphics();
   Framebuffer& fb = framebuffer();
-  framebuffer_reset();
   for (int i = 0; i < SCREEN_W * SCREEN_H; ++i) fb.pixels[i] = static_cast<uint8_t>(i * 7 % 16);
-  PictureScaler scaler;
-  scaler_setup(scaler, SCREEN_W, SCREEN_H);
-  uint32_t lut[16];
-  for (int i = 0; i < 16; ++i) lut[i] = palette_argb(fb.palette[i]);
-  std::vector<uint32_t> out(SCREEN_W * SCREEN_H);
+  const ScrollArea a = scroll_area();
+  std::vector<uint8_t> block(imagesize(a.left, a.top, a.right, a.bottom));
   for (auto _ : state) {
-    scale_picture_area(scaler, fb.pixels, lut, {0, 0, SCREEN_W, SCREEN_H}, out.data(),
-                       SCREEN_W * 4);
-    benchmark::DoNotOptimize(out.data());
+    getimage(a.left, a.top, a.right, a.bottom, block.data());
+    benchmark::DoNotOptimize(block.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * SCREEN_W * SCREEN_H * 4);
+  closegraph();
 }
 
-void copy_full_frame(benchmark::State& state) {
-  std::vector<uint32_t> in(SCREEN_W * SCREEN_H, 0xFF00AA00u), out(SCREEN_W * SCREEN_H);
+void copy_scroll_area(benchmark::State& state) {
+  const ScrollArea a = scroll_area();
+  const int w = a.right - a.left + 1;
+  std::vector<uint8_t> screen(SCREEN_W * SCREEN_H, 5), out(static_cast<size_t>(w) * SCREEN_H);
   for (auto _ : state) {
-    std::memcpy(out.data(), in.data(), out.size() * sizeof(uint32_t));
+    for (int y = a.top; y <= a.bottom; ++y) {
+      std::memcpy(out.data() + static_cast<size_t>(y - a.top) * w,
+                  screen.data() + static_cast<size_t>(y) * SCREEN_W + a.left, w);
+    }
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * SCREEN_W * SCREEN_H * 4);
 }
 
-KESTRIM_HEADLINE(present_frame, convert_full_frame, copy_full_frame);
+KESTRIM_HEADLINE(getimage, get_scroll_area, copy_scroll_area);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "engine/learned_files.h"
 #include "platform/dos_files.h"
+#include "platform/test_hooks.h"
 #include "shell/shell.h"
 #include "support/test_env.h"
 

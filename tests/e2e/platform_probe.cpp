@@ -13,10 +13,12 @@
 //
 // --mouse-every reads the mouse driver only every MS milliseconds, so a click
 // can come and go between two reads.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend_install.h"
 #include "platform/bgi.h"
@@ -29,8 +31,12 @@
 
 namespace {
 
-void say(const char* format, int a = 0, int b = 0, int c = 0) {
-  std::printf(format, a, b, c);
+// One line of the probe's report.
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
   std::fflush(stdout);
 }
 

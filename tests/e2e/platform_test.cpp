@@ -88,8 +88,8 @@ TEST_P(ProbeOnScreen, ClicksArriveAtTheScreenPixelUnderThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, ProbeOnScreen,
                          ::testing::Values(Screen{1024, 768, 1}, Screen{1600, 1200, 2}),
-                         [](const auto& info) {
-                           return "Scale" + std::to_string(info.param.scale);
+                         [](const auto& case_info) {
+                           return "Scale" + std::to_string(case_info.param.scale);
                          });
 
 TEST_F(Probe, KeysArriveAsTheConsoleCodes) {
@@ -412,8 +412,8 @@ TEST_P(ProbeSignal, ASignalAsksTheProgramToEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProbeSignal, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) {
-                           return std::string(info.param == SIGTERM ? "Term" : "Int");
+                         [](const auto& case_info) {
+                           return std::string(case_info.param == SIGTERM ? "Term" : "Int");
                          });
 
 TEST_F(ProbePerf, WaitingForInputCostsUnderOnePercentOfACore) {

@@ -51,8 +51,8 @@ TEST_P(TerminalSignal, EndsThroughTheFarewellAndSaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal, ::testing::Values(SIGHUP, SIGQUIT, SIGINT),
-                         [](const auto& info) {
-                           switch (info.param) {
+                         [](const auto& case_info) {
+                           switch (case_info.param) {
                              case SIGHUP: return std::string("HangUp");
                              case SIGQUIT: return std::string("Quit");
                              default: return std::string("Interrupt");
@@ -156,8 +156,9 @@ TEST_F(ProgramEnd, ALostDisplayInTheHelpViewerLeavesNoStashBehind) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LostDisplay, ::testing::Values(true, false), [](const auto& info) {
-  return std::string(info.param ? "ServerEnds" : "ConnectionClosed");
-});
+INSTANTIATE_TEST_SUITE_P(Ways, LostDisplay, ::testing::Values(true, false),
+                         [](const auto& case_info) {
+                           return std::string(case_info.param ? "ServerEnds" : "ConnectionClosed");
+                         });
 
 }  // namespace

@@ -24,6 +24,17 @@ int reply_pixels(e2e::Session& s) {
   return shot.ok ? e2e::conversation_pixels(shot, e2e::ega_colour(11)) : -1;
 }
 
+// The id of the window titled KESTRIM on the display, empty when there is
+// none (a message box: looked for in the window tree, which holds it whether
+// or not it has what a window manager would add).
+std::string message_box_window(const std::string& display) {
+  const e2e::RunResult tree = e2e::run({"xwininfo", "-root", "-tree"}, {{"DISPLAY", display}});
+  const size_t at = tree.out.find(" \"KESTRIM\": ");
+  if (at == std::string::npos) return std::string();
+  const size_t start = tree.out.rfind("0x", at);
+  return start == std::string::npos ? std::string() : tree.out.substr(start, at - start);
+}
+
 struct Program : e2e::ProgramTest {
   bool saved() const {
     return e2e::read_file(dir.file("KESTRIM.m0")).size() == 32775 &&
@@ -131,6 +142,42 @@ TEST_F(Program, ABadSwitchEndsWithCodeTwoAndTheUsageLine) {
   EXPECT_EQ(end_code(), 2);
   EXPECT_EQ(session.output(),
             "Not correct comand line key for sound blaster\n Run   KESTRIM.EXE [-S]\n");
+}
+
+// Two starts from the menu share one data directory: the second says so on
+// standard output and in a box of its own, and ends when the box is closed,
+// with code 6, leaving the first and its files alone.
+TEST_F(Program, ASecondStartInTheSameDirectorySaysSoInABoxAndEnds) {
+  start();
+  ASSERT_TRUE(session.type("HELLO"));
+  ASSERT_TRUE(session.key("Return"));
+  const std::string said = "KESTRIM is already running in " + dir.path +
+                           ". Only one can use the files there; this one ends.\n";
+  e2e::Session second;
+  ASSERT_TRUE(second.server_ok());
+  ASSERT_TRUE(second.start(e2e::kestrim_path(), {}, dir.path)) << second.diagnostics();
+  EXPECT_TRUE(second.wait_output(said)) << second.diagnostics();
+  // The box is the only window on the second's display; Return closes it.
+  int code = -1;
+  bool box_shown = false;
+  EXPECT_TRUE(eventually([&] {
+    if (!second.running()) return true;
+    const std::string box = message_box_window(second.display());
+    box_shown = box_shown || !box.empty();
+    if (!box.empty())
+      e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", second.display()}});
+    return second.wait_exit(500, &code);
+  })) << second.diagnostics();
+  EXPECT_TRUE(second.wait_exit(1000, &code));
+  EXPECT_TRUE(box_shown) << second.diagnostics();
+  EXPECT_EQ(code, 6);
+  EXPECT_EQ(second.output(), said) << "it read no file, so it has nothing to report";
+  EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
+
+  EXPECT_TRUE(session.running()) << "the first goes on";
+  ASSERT_TRUE(session.key("F7"));
+  EXPECT_EQ(end_code(), 1);
+  EXPECT_TRUE(saved());
 }
 
 TEST(ProgramWithoutDisplay, EndsWithCodeOneAndTheAdapterMessage) {

@@ -21,6 +21,7 @@
 #include "input/keyboard.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
+#include "platform/test_hooks.h"
 #include "shell/shell.h"
 #include "support/learned_state.h"
 #include "support/test_env.h"

@@ -11,6 +11,7 @@
 #include "engine/speech_recorder.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
+#include "platform/test_hooks.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 

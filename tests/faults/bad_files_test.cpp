@@ -4,6 +4,8 @@
 // command (help, LOOK, SAVE, EXIT) and ends normally with code 1; only a
 // missing picture stops it, with code 4.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -25,6 +27,18 @@ std::string random_bytes(size_t n, unsigned seed) {
   std::string bytes(n, '\0');
   for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
   return bytes;
+}
+
+// A FIFO nobody writes to: opening it to read waits for ever.
+void make_fifo(const TestDir& dir, const char* name) {
+  fs::remove(dir.file(name));
+  ASSERT_EQ(mkfifo(dir.file(name).c_str(), 0644), 0) << name;
+}
+
+// A file of that size whose bytes are all zero past what it held, without
+// taking the room on the disk.
+void grow_sparse(const TestDir& dir, const char* name, off_t size) {
+  ASSERT_EQ(truncate(dir.file(name).c_str(), size), 0) << name;
 }
 
 void make_directory(const TestDir& dir, const char* name) {
@@ -83,7 +97,9 @@ const BadFile kBadFiles[] = {
      }},
     {"PictureOfRandomBytes", [](const TestDir& d) { d.write("chip.map", random_bytes(12566, 1)); }},
     {"PictureOfAMegabyte", [](const TestDir& d) { d.write("chip.map", random_bytes(1 << 20, 2)); }},
-    {"PictureADirectory", [](const TestDir& d) { make_directory(d, "chip.map"); }},
+    // Only a plain file is a picture: anything else under its name is as missing.
+    {"PictureADirectory", [](const TestDir& d) { make_directory(d, "chip.map"); }, 4},
+    {"PictureAFifo", [](const TestDir& d) { make_fifo(d, "chip.map"); }, 4},
     // help.hlp
     {"HelpMissing", [](const TestDir& d) { fs::remove(d.file("help.hlp")); }},
     {"HelpEmpty", [](const TestDir& d) { d.write("help.hlp", std::string()); }},
@@ -95,6 +111,25 @@ const BadFile kBadFiles[] = {
        d.write("help.hlp", bytes);
      }},
     {"HelpADirectory", [](const TestDir& d) { make_directory(d, "help.hlp"); }},
+    {"HelpAFifo", [](const TestDir& d) { make_fifo(d, "help.hlp"); }},
+    {"HelpEndlessZeros",
+     [](const TestDir& d) {
+       fs::remove(d.file("help.hlp"));
+       fs::create_symlink("/dev/zero", d.file("help.hlp"));
+     }},
+    // Offsets past 2 GiB: the pages at the start are still found, and
+    // nothing is appended to the file.
+    {"HelpBeyondTwoGigabytes",
+     [](const TestDir& d) {
+       grow_sparse(d, "help.hlp", off_t(3) << 30);
+       const std::string far_marker = "@CZ\r\n";
+       std::FILE* f = std::fopen(d.file("help.hlp").c_str(), "r+b");
+       ASSERT_NE(f, nullptr);
+       ASSERT_EQ(fseeko(f, (off_t(5) << 29), SEEK_SET), 0);
+       std::fwrite(far_marker.data(), 1, far_marker.size(), f);
+       std::fclose(f);
+     },
+     1, [](const TestDir& d) { EXPECT_EQ(fs::file_size(d.file("help.hlp")), uintmax_t(3) << 30); }},
     {"HelpOfMarkersOnly", [](const TestDir& d) { d.write("help.hlp", std::string(5000, '@')); }},
     {"HelpTopicLongerThanAChunk",
      [](const TestDir& d) { d.write("help.hlp", "@C\r\n" + std::string(40000, 'x')); }},
@@ -123,8 +158,35 @@ const BadFile kBadFiles[] = {
     {"IndexOverItsLimit", [](const TestDir& d) { d.write("kestrim.ind", random_bytes(40002, 4)); }},
     {"IndexADirectory", [](const TestDir& d) { make_directory(d, "kestrim.ind"); }},
     {"IndexMissing", [](const TestDir& d) { fs::remove(d.file("kestrim.ind")); }},
+    {"IndexAFifo", [](const TestDir& d) { make_fifo(d, "kestrim.ind"); }},
+    // Read up to a bound far above any dictionary; the rest of the file stays.
+    {"IndexOfATerabyte",
+     [](const TestDir& d) {
+       d.write("kestrim.ind", std::string("DOG   "));
+       grow_sparse(d, "kestrim.ind", off_t(1) << 40);
+     },
+     1,
+     [](const TestDir& d) {
+       EXPECT_NE(headless::stdout_text().find(
+                     "FILE kestrim.ind: only the first 1048576 words are read; the rest is left "
+                     "as it is\n"),
+                 std::string::npos)
+           << headless::stdout_text();
+       EXPECT_EQ(fs::file_size(d.file("kestrim.ind")), uintmax_t(1) << 40);
+       std::FILE* f = std::fopen(d.file("kestrim.ind").c_str(), "rb");
+       ASSERT_NE(f, nullptr);
+       char head[7] = {}, word[7] = {};
+       std::fread(head, 1, 6, f);
+       // The new word goes in as the first key beyond the bound.
+       fseeko(f, off_t(6) << 20, SEEK_SET);
+       std::fread(word, 1, 6, f);
+       std::fclose(f);
+       EXPECT_STREQ(head, "DOG   ");
+       EXPECT_STREQ(word, "CAT   ");
+     }},
     {"RecordsADirectory", [](const TestDir& d) { make_directory(d, "kestrim.dat"); }},
     {"RecordsMissing", [](const TestDir& d) { fs::remove(d.file("kestrim.dat")); }},
+    {"RecordsAFifo", [](const TestDir& d) { make_fifo(d, "kestrim.dat"); }},
     {"RecordsCutShort",
      [](const TestDir& d) {
        d.write("kestrim.ind", std::string("DOG   CAT   "));
@@ -137,10 +199,16 @@ const BadFile kBadFiles[] = {
      }},
     // KESTRIM.m0 and KESTRIM.ch
     {"MemoryADirectory", [](const TestDir& d) { make_directory(d, "KESTRIM.m0"); }},
+    {"MemoryAFifo", [](const TestDir& d) { make_fifo(d, "KESTRIM.m0"); }, 1,
+     [](const TestDir& d) {
+       EXPECT_EQ(fs::status(d.file("KESTRIM.m0")).type(), fs::file_type::fifo)
+           << "the save leaves what is under the name alone";
+     }},
     {"MemoryCutShort", [](const TestDir& d) { d.write("KESTRIM.m0", random_bytes(101, 6)); }},
     {"MemoryOfAMegabyte",
      [](const TestDir& d) { d.write("KESTRIM.m0", random_bytes(1 << 20, 8)); }},
     {"TableADirectory", [](const TestDir& d) { make_directory(d, "KESTRIM.ch"); }},
+    {"TableAFifo", [](const TestDir& d) { make_fifo(d, "KESTRIM.ch"); }},
     {"TableEmpty", [](const TestDir& d) { d.write("KESTRIM.ch", std::string()); }},
     {"TableClaimingTheLargestLength",
      [](const TestDir& d) {
@@ -155,6 +223,10 @@ TEST_P(BadFiles, NeverStopTheProgramOnItsWay) {
   const BadFile& bad = GetParam();
   TestDir dir;
   bad.spoil(dir);
+  if (HasFatalFailure()) return;
+  // A program that waits on a file for ever ends the test with a failure
+  // instead of holding it up.
+  alarm(120);
   script_every_command();
   const int code = run_program();
   const std::string& out = headless::stdout_text();
@@ -169,10 +241,11 @@ TEST_P(BadFiles, NeverStopTheProgramOnItsWay) {
     EXPECT_TRUE(headless::script_empty()) << "every command was served";
   }
   if (bad.check) bad.check(dir);
+  alarm(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, BadFiles, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,6 +94,35 @@ std::vector<unsigned char> earlier_table_file() {
   std::vector<unsigned char> bytes = {0, 0, 0, 0, 0, 0x03, 0x01};
   for (int i = 0; i < 259; ++i) bytes.push_back(static_cast<unsigned char>('A' + i % 26));
   return bytes;
+}
+
+int in_child(const std::function<int()>& body, bool as_other_user) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (as_other_user && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+      _exit(125);
+    int code = 124;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    std::fflush(stdout);
+    _exit(code);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+void give_to_nobody(const std::string& dir) {
+  if (geteuid() != 0) return;
+  std::error_code ec;
+  lchown(dir.c_str(), kNobody, kNobody);
+  for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
+    lchown(entry.path().c_str(), kNobody, kNobody);
 }
 
 std::vector<std::string> names_in(const std::string& dir) {

@@ -2,6 +2,7 @@
 // whole program's round of every command, and learned files with contents
 // that a test can recognise afterwards.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ void script_every_command();
 // A memory file and a table file as an earlier run might have left them.
 std::vector<unsigned char> earlier_memory_file();
 std::vector<unsigned char> earlier_table_file();
+
+// Runs body in a child process and gives its exit code (-1 when it did not
+// exit). With as_other_user, a child of the superuser first becomes nobody
+// (uid and gid 65534), so that file modes stop it as they stop any user.
+int in_child(const std::function<int()>& body, bool as_other_user);
+constexpr unsigned kNobody = 65534;
+// Gives dir and everything in it to nobody, when this process may.
+void give_to_nobody(const std::string& dir);
 
 // The names in dir, sorted, symbolic links and dot files included.
 std::vector<std::string> names_in(const std::string& dir);

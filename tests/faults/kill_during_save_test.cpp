@@ -37,14 +37,14 @@ void learn_version(uint32_t v) {
   std::memset(char_table, static_cast<int>(v & 0xFF), sizeof char_table);
 }
 
-// Saves versions first, first + 1, ... until killed; tells on under_way when
-// the first of them is whole on disk.
-[[noreturn]] void save_forever(uint32_t first, int under_way) {
+// Tells through started once its first save is whole, so that every kill
+// falls among the saves that follow, however slow the machine.
+[[noreturn]] void save_forever(uint32_t first, int started) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   for (uint32_t v = first;; ++v) {
     learn_version(v);
     save_learned();
-    if (v == first && write(under_way, "s", 1) != 1) _exit(3);
+    if (v == first && (write(started, "s", 1) != 1 || close(started) != 0)) _exit(3);
   }
 }
 
@@ -82,22 +82,22 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
   for (int kill_number = 0; kill_number < kKills; ++kill_number) {
     // Versions of 16 bits: every child starts above all that came before.
     const uint32_t first = static_cast<uint32_t>(kill_number + 1) * 500;
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) save_forever(first, pipe_ends[1]);
-    close(pipe_ends[1]);
-    // The kill falls while saves go on, however slow the disk: after the
-    // child's first save is whole.
-    char under_way = 0;
-    const bool saving = read(pipe_ends[0], &under_way, 1) == 1;
-    close(pipe_ends[0]);
+    if (child == 0) {
+      close(started[0]);
+      save_forever(first, started[1]);
+    }
+    close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1) << "the first save of kill " << kill_number;
+    close(started[0]);
     usleep(static_cast<useconds_t>(pause_us(random)));
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(saving) << "the saving child ended before its first save";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     std::string why;
@@ -105,7 +105,7 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
     ASSERT_GE(memory, 0) << why << " after kill " << kill_number;
     ASSERT_GE(whole_table_version(dir.read("KESTRIM.ch"), &why), 0)
         << why << " after kill " << kill_number;
-    ASSERT_GE(memory, static_cast<long>(first)) << "an older version than the child saved whole";
+    ASSERT_GE(memory, static_cast<long>(first)) << "older than the child's first whole save";
 
     // The program's own reader, as at the next start, finds that version
     // under the real name, whatever temporary files the kill left beside it.

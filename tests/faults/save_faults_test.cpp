@@ -4,16 +4,25 @@
 // left behind, and the program goes on to its normal end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "commands/commands.h"
+#include "common/settings.h"
+#include "dict/dictionary.h"
+#include "engine/bit_memory.h"
+#include "engine/conversation.h"
 #include "faults/faults_support.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
+#include "platform/test_hooks.h"
 #include "support/test_env.h"
+#include "ui/window_table.h"
 
 namespace {
 
@@ -110,5 +119,188 @@ TEST(SaveFaults, ADirectoryThatTakesNoNewFilesLeavesTheEarlierLearnedFilesWhole)
   if (can_create_in(dir)) GTEST_SKIP() << "this user may write into any directory";
   run_where_saves_fail(dir);
 }
+
+// What a run has learned since the last save, plain to see in the files:
+// every word of the memory and every entry of the table is v.
+void learn(uint8_t v) {
+  for (uint16_t& word : bit_memory) word = static_cast<uint16_t>(v << 8 | v);
+  std::memset(char_table, v, sizeof char_table);
+}
+
+std::vector<unsigned char> memory_file_of(uint8_t v) {
+  std::vector<unsigned char> bytes = {'K', 'E', 'S', 'T', 'R', 'I', 'M'};
+  bytes.resize(32775, v);
+  return bytes;
+}
+
+std::vector<unsigned char> table_file_of(uint8_t v) {
+  std::vector<unsigned char> bytes = {0, 0, 0, 0, 0, 0x03, 0x01};
+  bytes.resize(266, v);
+  return bytes;
+}
+
+void start_in(const std::string& dir) {
+  fs::current_path(dir);
+  std::memcpy(prog_name, "KESTRIM", 8);
+  init_window_table();
+}
+
+// A save whose table write fails while a new word waits to be saved: the
+// table learned since stays in memory, and the next save that works writes
+// it, not the table of the save before.
+struct DiskTrouble {
+  const char* name;
+  void (*break_disk)(const std::string& dir);
+  void (*mend_disk)(const std::string& dir);
+};
+
+void PrintTo(const DiskTrouble& trouble, std::ostream* out) { *out << trouble.name; }
+
+class TableAfterAFailedSave : public ::testing::TestWithParam<DiskTrouble> {};
+
+TEST_P(TableAfterAFailedSave, IsTheTableLearnedNotTheOneOnDisk) {
+  TestDir test(false);
+  const std::string dir = test.file("disk");
+  SmallFileSystem disk(dir, "size=256k,nr_inodes=64");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  write_bytes(dir + "/kestrim.ind", {'D', 'O', 'G', ' ', ' ', ' '});
+  write_bytes(dir + "/kestrim.dat", std::vector<unsigned char>(73, 'd'));
+  start_in(dir);
+  load_dictionary();
+  learn('A');
+  save_learned();
+  ASSERT_EQ(read_bytes(dir + "/KESTRIM.ch"), table_file_of('A'));
+
+  learn('B');
+  std::strcpy(dict_key, "CAT");
+  char text[80];
+  dict_lookup(text);
+  dict_store("a pet");
+  GetParam().break_disk(dir);
+  save_learned();
+  EXPECT_EQ(read_bytes(dir + "/KESTRIM.ch"), table_file_of('A')) << "the failed save wrote nothing";
+  EXPECT_EQ(char_table[0], 'B') << "and took nothing back from the file";
+  GetParam().mend_disk(dir);
+  save_learned();
+  EXPECT_EQ(read_bytes(dir + "/KESTRIM.ch"), table_file_of('B'));
+  EXPECT_EQ(read_bytes(dir + "/KESTRIM.m0"), memory_file_of('B'));
+  const std::string index = "DOG   CAT   ";
+  EXPECT_EQ(read_bytes(dir + "/kestrim.ind"),
+            std::vector<unsigned char>(index.begin(), index.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, TableAfterAFailedSave,
+    ::testing::Values(
+        // The index still fits in the page it has; only the new files fail.
+        DiskTrouble{"FullDisk", [](const std::string& dir) { fill_up(dir + "/filler"); },
+                    [](const std::string& dir) { fs::remove(dir + "/filler"); }},
+        // Every write fails, the index's too.
+        DiskTrouble{"FailingWrites", [](const std::string&) { dos_files_fail_writes(true); },
+                    [](const std::string&) { dos_files_fail_writes(false); }}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// A directory this user may not add files to, holding learned files of the
+// user's own (a directory of another user's, say): the save cannot make its
+// temporary file and writes the files in place instead, each cut to its
+// length.
+TEST(SaveFaults, ADirectoryThatTakesNoNewFilesStillSavesFilesTheUserOwns) {
+  TestDir test(false);
+  const std::string dir = test.file("run");
+  fs::create_directory(dir);
+  plant_earlier_run(dir);
+  std::vector<unsigned char> long_table = earlier_table_file();
+  long_table.resize(1000, '#');
+  write_bytes(dir + "/KESTRIM.ch", long_table);
+  const std::vector<std::string> before = names_in(dir);
+  ASSERT_EQ(chmod(test.path.c_str(), 0755), 0);
+  if (geteuid() == 0) {
+    // The directory stays the superuser's; the files become nobody's, and
+    // nobody saves.
+    for (const std::string& name : before)
+      ASSERT_EQ(chown((dir + "/" + name).c_str(), kNobody, kNobody), 0);
+  } else {
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  }
+  const int code = in_child(
+      [&] {
+        start_in(dir);
+        if (can_create_in(dir)) return 10;
+        learn('C');
+        save_learned();
+        return headless::stdout_text().empty() ? 0 : 11;
+      },
+      true);
+  chmod(dir.c_str(), 0755);
+  ASSERT_NE(code, 10) << "this user may add files to the directory";
+  EXPECT_EQ(code, 0) << "saved without a complaint";
+  EXPECT_EQ(read_bytes(dir + "/KESTRIM.m0"), memory_file_of('C'));
+  EXPECT_EQ(read_bytes(dir + "/KESTRIM.ch"), table_file_of('C'));
+  EXPECT_EQ(names_in(dir), before);
+}
+
+// Learned and dictionary files that this user may not write, or not even
+// read: every command runs, and not one of those files is replaced or
+// changed; a learned file is reported as any file that cannot be written.
+struct LockedFile {
+  const char* name;
+  const char* file;
+  mode_t mode;
+  int reports;  // lines "FILE ... not found" for it: the start and two saves
+};
+
+void PrintTo(const LockedFile& locked, std::ostream* out) { *out << locked.name; }
+
+class LockedFiles : public ::testing::TestWithParam<std::tuple<LockedFile, bool>> {};
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_P(LockedFiles, AreNeverReplacedOrChanged) {
+  const auto& [locked, as_other_user] = GetParam();
+  if (as_other_user && geteuid() != 0) GTEST_SKIP() << "only the superuser can become another user";
+  TestDir test(false);
+  plant_earlier_run(test.path);
+  write_bytes(test.file("kestrim.ind"), {'D', 'O', 'G', ' ', ' ', ' '});
+  write_bytes(test.file("kestrim.dat"), std::vector<unsigned char>(73, 'd'));
+  const std::string path = test.file(locked.file);
+  const std::vector<unsigned char> bytes = read_bytes(path);
+  if (as_other_user) give_to_nobody(test.path);
+  ASSERT_EQ(chmod(test.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path.c_str(), locked.mode), 0);
+  int reported = -1;
+  const int code = in_child(
+      [&] {
+        script_every_command();
+        const int end = run_program();
+        const std::string out = headless::stdout_text();
+        return end == 1 ? count_of(out, std::string("FILE ") + locked.file + " not found\n") : 99;
+      },
+      as_other_user);
+  reported = code;
+  EXPECT_EQ(reported, locked.reports) << "normal end, and so many reports";
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, locked.mode);
+  chmod(path.c_str(), 0644);
+  EXPECT_EQ(read_bytes(path), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, LockedFiles,
+    ::testing::Combine(::testing::Values(LockedFile{"MemoryReadOnly", "KESTRIM.m0", 0444, 2},
+                                         LockedFile{"MemoryUnreadable", "KESTRIM.m0", 0, 3},
+                                         LockedFile{"TableReadOnly", "KESTRIM.ch", 0444, 2},
+                                         LockedFile{"TableUnreadable", "KESTRIM.ch", 0, 3},
+                                         LockedFile{"IndexReadOnly", "kestrim.ind", 0444, 0},
+                                         LockedFile{"RecordsReadOnly", "kestrim.dat", 0444, 0}),
+                       ::testing::Bool()),
+    [](const auto& case_info) {
+      return std::string(std::get<0>(case_info.param).name) +
+             (std::get<1>(case_info.param) ? "AsAnotherUser" : "AsThisUser");
+    });
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(StashFaults, AStripFileChangedWhileHelpIsOpenIsLeftOutAndTheOthersComeBack)
   for (int i = 0; i < SCREEN_W * SCREEN_H; ++i) pixels[i] = static_cast<uint8_t>(i * 7 % 16);
   const std::vector<uint8_t> main_screen = rows(0, SCREEN_H - 1);
 
-  screen_stash('S', help_panel());
+  screen_stash(STASH_SAVE, help_panel());
   // The first strip now claims to be the largest block there is, the
   // second is cut short; the panel covers everything meanwhile.
   auto first = dir.read("$.TMP");
@@ -85,7 +85,7 @@ TEST(StashFaults, AStripFileChangedWhileHelpIsOpenIsLeftOutAndTheOthersComeBack)
   std::memset(pixels, 9, SCREEN_W * SCREEN_H);
   const std::vector<uint8_t> panel = rows(0, SCREEN_H - 1);
 
-  screen_stash('H', help_panel());
+  screen_stash(STASH_RESTORE, help_panel());
   EXPECT_EQ(rows(87, 244),
             std::vector<uint8_t>(panel.begin() + 87 * SCREEN_W, panel.begin() + 245 * SCREEN_W))
       << "the two spoilt strips are left as the panel had them";

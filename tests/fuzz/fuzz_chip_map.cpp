@@ -18,10 +18,8 @@
 
 namespace {
 
-constexpr int kLeft = 12, kTop = 50, kRight = 166, kBottom = 206;
-constexpr int kWidth = kRight - kLeft + 1, kHeight = kBottom - kTop + 1;
-constexpr size_t kPlaneBytes = (kWidth + 7) / 8;
-constexpr size_t kBlockBytes = 4 + kHeight * 4 * kPlaneBytes + 2;  // 12,566
+constexpr size_t kPlaneBytes = (CHIP_W + 7) / 8;
+constexpr size_t kBlockBytes = 4 + CHIP_H * 4 * kPlaneBytes + 2;  // 12,566
 
 bool enter_scratch_directory() {
   enter_fuzz_scratch_directory("chip");
@@ -72,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   load_chip_picture();
 
   std::memcpy(expected, before, sizeof before);
-  const bool whole = size >= kBlockBytes && (data[0] | data[1] << 8) == kWidth - 1 &&
-                     (data[2] | data[3] << 8) == kHeight - 1;
+  const bool whole = size >= kBlockBytes && (data[0] | data[1] << 8) == CHIP_W - 1 &&
+                     (data[2] | data[3] << 8) == CHIP_H - 1;
   if (whole) {
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
-        expected[(kTop + y) * SCREEN_W + kLeft + x] = planes_colour(data, x, y);
+    for (int y = 0; y < CHIP_H; ++y)
+      for (int x = 0; x < CHIP_W; ++x)
+        expected[(CHIP_TOP + y) * SCREEN_W + CHIP_LEFT + x] = planes_colour(data, x, y);
   }
   if (std::memcmp(pixels, expected, sizeof expected) != 0) std::abort();
   if (!headless::stdout_text().empty()) std::abort();  // a picture that exists is no error

@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rect.y = 88;
   rect.width = 408;
   rect.height = 304;
-  screen_stash('S', rect);
+  screen_stash(STASH_SAVE, rect);
   for (int i = 0; i < 4; ++i)
     if (read_all(kFiles[i]).size() != strip_size(i)) std::abort();
   std::memcpy(framebuffer().pixels, screens.over, sizeof screens.over);
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     blocks[i] = read_all(kFiles[i]);
   }
 
-  screen_stash('H', rect);
+  screen_stash(STASH_RESTORE, rect);
 
   const uint8_t* pixels = framebuffer().pixels;
   for (int y = 0; y < SCREEN_H; ++y) {

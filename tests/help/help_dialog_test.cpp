@@ -16,6 +16,7 @@
 #include "help_fixture.h"
 #include "input/keyboard.h"
 #include "input/line_input.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                 31,
                 0},
         KeyCase{"OtherKeysDoNothing", "C", {R, 'a', KEY_F7, 0x4400, KEY_TAB}, "C", "Main", 22, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(HelpDialogTest, F1TwiceThenXLeavesWithTheEntryPathAndTheButtonsReleased) {
   send({R, ENTER, F1, F1, 'X'});
@@ -363,6 +364,6 @@ TEST_P(MainScreenHelp, OpensTheMainPageAndGoesOnWaitingAfterX) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MainScreenHelp, ::testing::Values("F1", "HelpButton"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& case_info) { return std::string(case_info.param); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "help_fixture.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
+#include "platform/test_hooks.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
@@ -67,18 +68,17 @@ TEST_P(LookupOrder, FirstTopicWhoseNameBeginsWithTheRequestAnswers) {
   EXPECT_EQ(as_text(dir.read("help.hlp")), file) << "a found topic appends nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LookupOrder,
-                         ::testing::Values(LookupCase{{"C", "CA", "CB"}, "CA", "CA"},
-                                           LookupCase{{"C", "CA", "CB"}, "C", "C"},
-                                           LookupCase{{"C", "CA", "CB"}, "CB", "CB"},
-                                           LookupCase{{"CA", "C"}, "C", "CA"},
-                                           LookupCase{{"!", "C", "CB"}, "!", "!"}),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const auto& t : info.param.names) name += t == "!" ? "Gen" : t;
-                           return name + "_asked_" +
-                                  (info.param.request == "!" ? "Gen" : info.param.request);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LookupOrder,
+    ::testing::Values(LookupCase{{"C", "CA", "CB"}, "CA", "CA"},
+                      LookupCase{{"C", "CA", "CB"}, "C", "C"},
+                      LookupCase{{"C", "CA", "CB"}, "CB", "CB"}, LookupCase{{"CA", "C"}, "C", "CA"},
+                      LookupCase{{"!", "C", "CB"}, "!", "!"}),
+    [](const auto& case_info) {
+      std::string name;
+      for (const auto& topic : case_info.param.names) name += topic == "!" ? "Gen" : topic;
+      return name + "_asked_" + (case_info.param.request == "!" ? "Gen" : case_info.param.request);
+    });
 
 TEST_F(HelpFileTest, IndexHoldsTheOffsetOfEveryMarker) {
   const std::string a = topic_bytes("C", {"x"}), b = topic_bytes("CA");

@@ -95,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, ColourCodes,
                          ::testing::Values(ColourCase{0xFA, 1}, ColourCase{0xFB, 0},
                                            ColourCase{0xFC, 15}, ColourCase{0xFD, 7},
                                            ColourCase{0xFE, 10}, ColourCase{0xFF, 2}),
-                         [](const auto& info) {
+                         [](const auto& case_info) {
                            char name[8];
-                           std::snprintf(name, sizeof name, "x%02X", info.param.code);
+                           std::snprintf(name, sizeof name, "x%02X", case_info.param.code);
                            return std::string(name);
                          });
 

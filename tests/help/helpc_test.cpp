@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "help.txt:3: topic C: the label is 35 pixels wide, its box of 5 cells 25"},
         Refusal{"TextBeforeTheFirstTopic", "hello\n@C\n", "help.txt:1: text before the first"},
         Refusal{"NonAsciiText", "@C\ncaf\xC3\xA9\n", "help.txt:2: topic C: only plain ASCII"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(HelpCompilerTest, EveryFaultOfTheSourceIsReported) {
   const Compiled run = compile("@C\nmail @ home\n@" + std::string(20, 'Z') + "\n");

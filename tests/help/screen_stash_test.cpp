@@ -10,6 +10,7 @@
 #include "help_fixture.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
+#include "platform/test_hooks.h"
 #include "ui/draw.h"
 #include "ui/window_table.h"
 
@@ -56,7 +57,7 @@ std::pair<int, int> block_size(const std::vector<unsigned char>& block) {
 TEST_F(ScreenStashTest, HelpPanelIsSavedInFourStripsAndPutBackPixelForPixel) {
   paint_pattern();
   const auto before = screen_pixels();
-  screen_stash('S', win_table[20]);
+  screen_stash(STASH_SAVE, win_table[20]);
 
   // Rows 87..165, 166..244, 245..323 and 324..398 of columns 115..528.
   const int rows[] = {79, 79, 79, 75};
@@ -70,7 +71,7 @@ TEST_F(ScreenStashTest, HelpPanelIsSavedInFourStripsAndPutBackPixelForPixel) {
   EXPECT_LE(dir.read("$$$$.TMP").size(), dir.read("$.TMP").size());
 
   scribble(115, 87, 528, 398);
-  screen_stash('H', win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[20]);
   EXPECT_EQ(screen_pixels(), before);
   EXPECT_FALSE(any_stash_file());
 }
@@ -78,9 +79,9 @@ TEST_F(ScreenStashTest, HelpPanelIsSavedInFourStripsAndPutBackPixelForPixel) {
 TEST_F(ScreenStashTest, RestoreUsesTheSavedPlaceNotTheRecordItIsGiven) {
   paint_pattern();
   const auto before = screen_pixels();
-  screen_stash('S', rect(300, 200, 50, 40));
+  screen_stash(STASH_SAVE, rect(300, 200, 50, 40));
   scribble(299, 199, 354, 246);
-  screen_stash('H', rect(0, 0, 10, 10));
+  screen_stash(STASH_RESTORE, rect(0, 0, 10, 10));
   EXPECT_EQ(screen_pixels(), before);
 }
 
@@ -90,12 +91,12 @@ TEST_F(ScreenStashTest, StaleFilesAndLinksUnderTheStashNamesAreReplacedNotWritte
   dir.write("$$.TMP", std::string(50000, 'x'));
   paint_pattern();
   const auto before = screen_pixels();
-  screen_stash('S', win_table[20]);
+  screen_stash(STASH_SAVE, win_table[20]);
   EXPECT_EQ(dir.read("victim.txt"),
             std::vector<unsigned char>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
   EXPECT_EQ(dir.read("$$.TMP").size(), dir.read("$$$.TMP").size());
   scribble(115, 87, 528, 398);
-  screen_stash('H', win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[20]);
   EXPECT_EQ(screen_pixels(), before);
   EXPECT_TRUE(dir.exists("victim.txt"));
 }
@@ -104,14 +105,14 @@ TEST_F(ScreenStashTest, RestoreWithoutASaveChangesNothing) {
   paint_pattern();
   const auto before = screen_pixels();
   dir.write("$.TMP", std::string(20000, '\xFF'));
-  screen_stash('H', win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[20]);
   EXPECT_EQ(screen_pixels(), before);
   // A second restore after a completed one is no restore either.
-  screen_stash('S', win_table[20]);
-  screen_stash('H', win_table[20]);
+  screen_stash(STASH_SAVE, win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[20]);
   scribble(115, 87, 528, 398);
   const auto scribbled = screen_pixels();
-  screen_stash('H', win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[20]);
   EXPECT_EQ(screen_pixels(), scribbled);
 }
 
@@ -130,12 +131,12 @@ TEST_P(LowWindows, AreSavedAndRestoredWithoutTouchingAnythingBelow) {
   const int height = GetParam();
   paint_pattern();
   const auto before = screen_pixels();
-  screen_stash('S', rect(200, 100, 60, height));
+  screen_stash(STASH_SAVE, rect(200, 100, 60, height));
   // The saved rectangle is rows 99 .. 99 + height + 7; all of the screen is
   // scribbled over, and only that rectangle comes back.
   scribble(0, 0, 639, 479);
   const auto scribbled = screen_pixels();
-  screen_stash('H', rect(200, 100, 60, height));
+  screen_stash(STASH_RESTORE, rect(200, 100, 60, height));
   const auto after = screen_pixels();
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
@@ -153,21 +154,21 @@ TEST_F(ScreenStashTest, StripsThatCannotBeWrittenAreKeptSoTheScreenStillComesBac
   paint_pattern();
   const auto before = screen_pixels();
   dos_files_fail_writes(true);
-  screen_stash('S', win_table[20]);
+  screen_stash(STASH_SAVE, win_table[20]);
   dos_files_fail_writes(false);
   EXPECT_FALSE(any_stash_file());
   scribble(115, 87, 528, 398);
-  screen_stash('H', win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[20]);
   EXPECT_EQ(screen_pixels(), before);
 }
 
 TEST_F(ScreenStashTest, StripFileCutShortIsLeftOutRatherThanPutFromUnreadBytes) {
   paint_pattern();
-  screen_stash('S', win_table[20]);
+  screen_stash(STASH_SAVE, win_table[20]);
   scribble(115, 87, 528, 398);
   const auto scribbled = screen_pixels();
   dir.write("$$.TMP", std::string(100, '\0'));
-  screen_stash('H', win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[20]);
   const auto after = screen_pixels();
   // Strip 2 covers rows 166..244: it stays as scribbled; the others are back.
   EXPECT_EQ(rect_pixels(115, 166, 414, 79), std::vector<uint8_t>(414 * 79, 12));

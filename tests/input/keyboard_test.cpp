@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "engine/learned_files.h"
 #include "main_screen_fixture.h"
+#include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/dos_clock.h"
 #include "platform/fonts.h"

@@ -12,6 +12,7 @@
 #include "engine/learned_files.h"
 #include "input/keyboard.h"
 #include "main_screen_fixture.h"
+#include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/platform.h"
 #include "shell/shell.h"

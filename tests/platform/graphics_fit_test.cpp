@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
-#include "common/settings.h"
 #include "ui/window_table.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/bgi.h"
 #include "platform/fonts.h"
 #include "platform/framebuffer.h"
+#include "platform/video_bios.h"
 
 namespace {
 
@@ -238,6 +239,25 @@ TEST_F(Graphics, PaletteChangeRecoloursDrawnPixels) {
   EXPECT_GT(headless::present_count(), presents);
   setrgbpalette(5, 60, 0, 0);
   EXPECT_EQ(headless::pixel_rgb(5, 5), static_cast<uint32_t>(60 * 255 / 63) << 16);
+}
+
+TEST_F(Graphics, APaletteWriteIsShownOnlyWhenItRecoloursSomethingOnTheScreen) {
+  // The screen holds colour 0 everywhere, colour 9 in one pixel, and the
+  // border in colour 3.
+  putpixel(639, 479, 9);
+  video_set_overscan(3);
+  struct Case {
+    int colour;
+    bool shown;
+  };
+  const Case cases[] = {{5, false}, {9, true}, {0, true}, {3, true}, {15, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    const uint64_t presents = headless::present_count();
+    setrgbpalette(c.colour, 1, 2, 3);
+    EXPECT_EQ(framebuffer().palette[c.colour].b, 3) << "the entry changes either way";
+    EXPECT_EQ(headless::present_count() > presents, c.shown);
+  }
 }
 
 TEST_F(Graphics, DrawingMovesTheRevisionOnlyWhenPixelsChange) {

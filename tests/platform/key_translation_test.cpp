@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_keys.h"
 #include "platform/console.h"
 

@@ -78,7 +78,7 @@ TEST_P(AnyWindowSize, ThePictureAndEveryAreaOfItStayInsideTheWindow) {
   // The whole screen, a band at the foot, and the pointer at the far corner
   // (it hangs over the screen's edge).
   const Area areas[] = {{0, 0, SCREEN_W, SCREEN_H},
-                        {0, SCREEN_H - kBandRows, SCREEN_W, kBandRows},
+                        {0, SCREEN_H - BAND_ROWS, SCREEN_W, BAND_ROWS},
                         {SCREEN_W - 1, SCREEN_H - 1, 11, 17}};
   for (const Area& screen_area : areas) {
     const Area a = window_area(layout, screen_area);
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AnyWindowSize,
                                            Size{20, 400}, Size{2, 3}, Size{160, 120},
                                            Size{639, 480}, Size{640, 479}, Size{641, 481},
                                            Size{1000, 600}, Size{1281, 961}, Size{1920, 1080}),
-                         [](const auto& info) { return name_of(info.param); });
+                         [](const auto& case_info) { return name_of(case_info.param); });
 
 TEST(PictureLayout, WholeScalesAreCentredAndPointsGoBackToTheirPixel) {
   const struct {

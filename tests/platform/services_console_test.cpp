@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "common/key_codes.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/fonts.h"
 #include "platform/framebuffer.h"
+#include "platform/test_hooks.h"
 #include "support/test_env.h"
 
 namespace {

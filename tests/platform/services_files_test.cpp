@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/dos_files.h"
+#include "platform/test_hooks.h"
 #include "support/test_env.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/key_codes.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/settings.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
 #include "platform/mouse_driver.h"

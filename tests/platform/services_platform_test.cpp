@@ -1,10 +1,22 @@
 // The platform's plumbing between the program and whichever backend runs it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
+#include "input/keyboard.h"
+#include "platform/backend.h"
+#include "platform/bgi.h"
+#include "platform/command_runner.h"
+#include "platform/console.h"
+#include "platform/dos_clock.h"
 #include "platform/framebuffer.h"
+#include "platform/mouse_driver.h"
 #include "platform/platform.h"
+#include "platform/speaker.h"
+#include "platform/video_bios.h"
 #include "support/test_env.h"
 
 namespace {
@@ -16,10 +28,9 @@ struct Counts {
 } counts;
 
 const Backend counting_backend = {
-    .name = "counting",
     .pump = [] { ++counts.pumps; },
     .present = [] { ++counts.presents; },
-    .idle_wait = [](int ms) { ++counts.idle_waits; },
+    .idle_wait = [](int) { ++counts.idle_waits; },
     .now_ms = [] { return counts.now; },
     .exit = [](int code) { counts.exit_code = code; },
 };
@@ -54,7 +65,6 @@ TEST(Platform, IdleWaitShowsAChangedPictureFirst) {
 
 TEST(Platform, ExitGoesToTheBackend) {
   static const Backend ending_backend = {
-      .name = "ending",
       .exit = [](int code) { std::_Exit(40 + code); },
   };
   platform_use_backend(&ending_backend);
@@ -62,6 +72,221 @@ TEST(Platform, ExitGoesToTheBackend) {
   // A backend whose exit comes back still ends the program.
   platform_use_backend(&counting_backend);
   EXPECT_EXIT(platform_exit(3), ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A backend with a clock that counts its readings, and a pump that can bring
+// a key.
+struct BeatCounts {
+  std::atomic<uint64_t> reads{0};
+  int pumps = 0;
+  bool key_on_pump = false;
+  std::vector<int> idle_waits;
+} beat;
+
+// Real milliseconds from the first reading, as a program's clock counts.
+uint64_t real_ms() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+const Backend beating_backend = {
+    .pump =
+        [] {
+          ++beat.pumps;
+          if (beat.key_on_pump) console_push_char('k');
+          beat.key_on_pump = false;
+        },
+    .idle_wait = [](int ms) { beat.idle_waits.push_back(ms); },
+    .now_ms =
+        [] {
+          ++beat.reads;
+          return real_ms();
+        },
+    .beats = true,
+};
+
+TEST(PlatformBeat, APollReadsTheClockOnceAndPollsWithoutPauseMostlyNone) {
+  TestDir dir(false);
+  platform_use_backend(&beating_backend);
+  // The clock box was just refreshed: its next refresh, which reads the time
+  // again, is a second away, however long this process has run.
+  last_clock_update = clock_ticks();
+  uint16_t key = 0;
+  // Before the beat runs every poll looks, with one reading of the clock.
+  for (int i = 0; i < 100; ++i) {
+    const uint64_t before = beat.reads;
+    poll_key(&key);
+    EXPECT_LE(beat.reads - before, 1u) << "poll " << i;
+  }
+  // Polls without a wait between them hand the looking over to the beat.
+  for (int i = 0; i < 2000; ++i) poll_key(&key);
+  const uint64_t before = beat.reads;
+  constexpr int POLLS = 200000;
+  for (int i = 0; i < POLLS; ++i) poll_key(&key);
+  EXPECT_LT(beat.reads - before, static_cast<uint64_t>(POLLS / 10));
+  EXPECT_EQ(key, 0);
+}
+
+TEST(PlatformBeat, AKeyBroughtByThePumpEndsALoopThatPollsWithoutPause) {
+  TestDir dir(false);
+  platform_use_backend(&beating_backend);
+  uint16_t key = 0;
+  for (int i = 0; i < 5000; ++i) poll_key(&key);
+  beat.key_on_pump = true;
+  // The beat comes within a millisecond; the loop is bounded only so that a
+  // fault ends the test instead of hanging it.
+  const uint64_t give_up = real_ms() + 20000;
+  while (key == 0 && real_ms() < give_up) poll_key(&key);
+  EXPECT_EQ(key, 'k');
+}
+
+TEST(PlatformBeat, AKeyAlreadyWaitingIsSeenAtOnceAndAWaitMakesTheNextPollLook) {
+  TestDir dir(false);
+  platform_use_backend(&beating_backend);
+  uint16_t key = 0;
+  for (int i = 0; i < 5000; ++i) poll_key(&key);
+  console_push_char('a');
+  poll_key(&key);
+  EXPECT_EQ(key, 'a');
+  platform_idle_wait();
+  const uint64_t before = beat.reads;
+  poll_key(&key);
+  EXPECT_GE(beat.reads - before, 1u);
+}
+
+TEST(PlatformIdle, AnIdleWaitLastsUntilTheClockBoxIsDueAndNoLonger) {
+  TestDir dir(false);
+  counts = Counts{};
+  static std::vector<int> waits;
+  waits.clear();
+  static const Backend timed_backend = {
+      .idle_wait = [](int ms) { waits.push_back(ms); },
+      .now_ms = [] { return counts.now; },
+  };
+  platform_use_backend(&timed_backend);
+  // The clock box refreshes once more than 18 ticks passed: tick 19, the
+  // 1044th millisecond.
+  last_clock_update = 0;
+  struct Case {
+    uint64_t now;
+    int wait;
+  };
+  const Case cases[] = {{0, 500}, {600, 444}, {1040, 4}, {1043, 1}};
+  for (const Case& c : cases) {
+    counts.now = c.now;
+    update_clock();
+    platform_idle_wait();
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits.back(), c.wait) << "at " << c.now << " ms";
+  }
+  // Past the refresh the clock box is drawn, and the next wait runs to the
+  // one after it.
+  counts.now = 1044;
+  update_clock();
+  EXPECT_EQ(last_clock_update, 19);
+  platform_idle_wait();
+  EXPECT_EQ(waits.back(), 500);
+}
+
+TEST(PlatformIdle, WaitsStayShortWhileThePointerIsShownAgainStepByStep) {
+  TestDir dir(false);
+  counts = Counts{};
+  static std::vector<int> waits;
+  waits.clear();
+  static const Backend timed_backend = {
+      .idle_wait = [](int ms) { waits.push_back(ms); },
+      .now_ms = [] { return counts.now; },
+  };
+  platform_use_backend(&timed_backend);
+  platform_idle_wait();
+  mouse_driver_hide();
+  mouse_driver_hide();
+  platform_idle_wait();
+  mouse_driver_show();
+  platform_idle_wait();
+  platform_idle_wait();
+  EXPECT_EQ(waits, (std::vector<int>{500, 20, 20, 500}));
+}
+
+}  // namespace
+
+namespace {
+
+// A backend that gives nothing: every service of the platform still works,
+// with the defaults filled in when it is installed.
+TEST(Platform, ABackendThatGivesNothingGetsEveryDefault) {
+  TestDir dir(false);
+  static const Backend empty{};
+  platform_use_backend(&empty);
+  const Backend& b = platform_backend();
+  for (const void* member :
+       {(const void*)b.open_display, (const void*)b.close_display, (const void*)b.pump,
+        (const void*)b.present, (const void*)b.idle_wait, (const void*)b.now_ms,
+        (const void*)b.sleep_ms, (const void*)b.tone, (const void*)b.confine_pointer,
+        (const void*)b.intercept_command, (const void*)b.record_stdout, (const void*)b.exit,
+        (const void*)b.display_available, (const void*)b.time_of_day})
+    EXPECT_NE(member, nullptr);
+
+  // No display, and the adapter check says so in the same words.
+  EXPECT_EQ(video_display_combination(), 0x00);
+  int driver = VGA, mode = VGAHI;
+  initgraph(&driver, &mode, "");
+  EXPECT_NE(graphresult(), grOk);
+  closegraph();
+  // The devices are silent, the clock runs, the time of day is the system's.
+  sound(440);
+  nosound();
+  const int32_t before = clock_ticks();
+  delay(60);
+  EXPECT_GT(clock_ticks(), before);
+  int h = -1, m = -1, s = -1;
+  dos_time_of_day(&h, &m, &s);
+  EXPECT_TRUE(h >= 0 && h < 24 && m >= 0 && m < 60 && s >= 0 && s < 61);
+  mouse_driver_hrange(10, 20);
+  platform_pump();
+  platform_present();
+  platform_idle_wait();
+  // Commands are started for real.
+  EXPECT_EQ(run_command("true", ""), 0);
+  EXPECT_EXIT(platform_exit(5), ::testing::ExitedWithCode(5), "");
+  platform_use_backend(nullptr);
+}
+
+// A display exists exactly when the backend can open one; display_available
+// only tells it earlier.
+TEST(Platform, ADisplayExistsWhenTheBackendCanOpenOne) {
+  TestDir dir(false);
+  static const Backend opens{.open_display = [] { return true; }};
+  platform_use_backend(&opens);
+  EXPECT_EQ(video_display_combination(), 0x08);
+  static const Backend cannot{.display_available = [] { return false; }};
+  platform_use_backend(&cannot);
+  EXPECT_EQ(video_display_combination(), 0x00);
+  static const Backend says_none{.open_display = [] { return true; },
+                                 .display_available = [] { return false; }};
+  platform_use_backend(&says_none);
+  EXPECT_EQ(video_display_combination(), 0x00);
+  platform_use_backend(nullptr);
+}
+
+// A test that wraps the installed backend puts back the very record it found.
+TEST(Platform, AWrappedBackendIsPutBackWhole) {
+  TestDir dir(false);
+  const Backend* machine = platform_installed_backend();
+  ASSERT_NE(machine, nullptr);
+  static int wrapped_pumps = 0;
+  Backend wrapped = platform_backend();
+  wrapped.pump = [] { ++wrapped_pumps; };
+  platform_use_backend(&wrapped);
+  EXPECT_EQ(platform_installed_backend(), &wrapped);
+  platform_use_backend(machine);
+  EXPECT_EQ(platform_installed_backend(), machine);
+  EXPECT_EQ(platform_backend().pump, machine->pump);
 }
 
 }  // namespace

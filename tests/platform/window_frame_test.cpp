@@ -37,7 +37,7 @@ TEST(WindowFrame, AWindowAreaCoversEveryPixelOfTheScreenAreaRoundedOutwards) {
 
 TEST(WindowFrame, ChangedAreasAreTheChangedColumnsOfEachSixteenRowBand) {
   std::vector<uint8_t> before(SCREEN_W * SCREEN_H, 0), now(before);
-  Area areas[kMaxBands];
+  Area areas[MAX_BANDS];
   EXPECT_EQ(changed_areas(now.data(), before.data(), areas), 0);
 
   now[5 * SCREEN_W + 10] = 1;     // band 0

@@ -12,6 +12,7 @@
 #include "common/key_codes.h"
 #include "engine/bit_memory.h"
 #include "engine/conversation.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/platform.h"
 #include "support/learned_state.h"

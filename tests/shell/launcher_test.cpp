@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/other_process.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,6 +137,17 @@ TEST_F(Installed, LostFileIsSeededAgainAndNothingElseIsLeftBehind) {
       << "no temporary copies stay";
   EXPECT_EQ(get(xdg / "kestrim" / "chip.map"), "picture");
   EXPECT_EQ(get(xdg / "kestrim" / "KESTRIM.m0"), "learned");
+}
+
+// Another KESTRIM runs there: the start goes in, puts no file there, and
+// start-up then finds the directory taken.
+TEST_F(Installed, UserDirectoryInUseIsEnteredButNotSeeded) {
+  fs::create_directories(xdg / "kestrim");
+  OtherProcess running(xdg / "kestrim");
+  ASSERT_TRUE(running.holds());
+  ASSERT_TRUE(carry_out_launch(plan_launch((prefix / "bin" / "kestrim").string())));
+  EXPECT_EQ(fs::current_path(), xdg / "kestrim");
+  EXPECT_TRUE(fs::is_empty(xdg / "kestrim"));
 }
 
 TEST_F(Installed, UserDirectoryThatCannotBeMadeIsReported) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
@@ -173,7 +174,7 @@ TEST_F(Welcome, AReplayDrawsTheSameField) {
   headless::keys("Q");
   welcome();
   // A reply in the window and the generator moved on, as before a replay.
-  print_in_window("ABC.", win_table[CONVERSATION], 1, 0, 5);
+  print_in_window("ABC.", win_table[CONVERSATION], PRINT_REPLY, 0, 5);
   stop_welcome_after(100);
   EXPECT_EQ(conversation_pixels(), first);
 }
@@ -184,7 +185,7 @@ TEST_F(Welcome, AReplayDrawsTheSameField) {
 TEST_F(Welcome, PixelsOfTheGuardColourAreNeverChanged) {
   win_table[CONVERSATION].fill_color = 9;
   clear_window(win_table[CONVERSATION]);
-  print_in_window(kGreeting, win_table[CONVERSATION], -1, 0, 5);
+  print_in_window(kGreeting, win_table[CONVERSATION], PRINT_GREETING, 0, 5);
   const std::vector<uint8_t> greeting = conversation_pixels();
 
   fresh_screen();

@@ -23,6 +23,7 @@
 #include "engine/learned_files.h"
 #include "heap_count.h"
 #include "input/keyboard.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
 #include "platform/platform.h"
@@ -150,7 +151,7 @@ TEST(Soak, TenThousandQuestionsAndAnHourStayFlatAndSaveOnTheirCount) {
   Soak run;
   run.heap.reserve(kQuestions);  // the measurement itself takes nothing during the run
   soak = &run;
-  run.machine = &platform_backend();
+  run.machine = platform_installed_backend();
   run.wrapped = *run.machine;
   run.wrapped.pump = [] { soak->pump(); };
   platform_use_backend(&run.wrapped);

@@ -18,8 +18,7 @@
 namespace {
 
 // The picture's place, edges inclusive.
-constexpr int PL = 12, PT = 50, PR = 166, PB = 206;
-constexpr int PICTURE_PIXELS = (PR - PL + 1) * (PB - PT + 1);
+constexpr int PICTURE_PIXELS = (CHIP_RIGHT - CHIP_LEFT + 1) * (CHIP_BOTTOM - CHIP_TOP + 1);
 
 TEST(MainScreen, DrawnAsStartUpLeavesIt) {
   TestDir dir;
@@ -62,11 +61,13 @@ TEST(MainScreen, PictureIsPutFromTheFilesBlockAndNothingPastIt) {
   TestDir dir;
   open_program_screen();
   // A picture of our own: diagonal stripes of every colour.
-  for (int y = 0; y <= PB - PT; ++y)
-    for (int x = 0; x <= PR - PL; ++x) putpixel(300 + x, 200 + y, (x + 2 * y) % 16);
-  std::vector<unsigned char> block(imagesize(300, 200, 300 + PR - PL, 200 + PB - PT));
-  getimage(300, 200, 300 + PR - PL, 200 + PB - PT, block.data());
-  const auto stripes = screen_rect(300, 200, 300 + PR - PL, 200 + PB - PT);
+  for (int y = 0; y <= CHIP_BOTTOM - CHIP_TOP; ++y)
+    for (int x = 0; x <= CHIP_RIGHT - CHIP_LEFT; ++x) putpixel(300 + x, 200 + y, (x + 2 * y) % 16);
+  std::vector<unsigned char> block(
+      imagesize(300, 200, 300 + CHIP_RIGHT - CHIP_LEFT, 200 + CHIP_BOTTOM - CHIP_TOP));
+  getimage(300, 200, 300 + CHIP_RIGHT - CHIP_LEFT, 200 + CHIP_BOTTOM - CHIP_TOP, block.data());
+  const auto stripes =
+      screen_rect(300, 200, 300 + CHIP_RIGHT - CHIP_LEFT, 200 + CHIP_BOTTOM - CHIP_TOP);
   std::vector<unsigned char> longer = block;
   longer.resize(block.size() + 300, 0xAA);
   dir.write("chip.map", longer);
@@ -76,7 +77,7 @@ TEST(MainScreen, PictureIsPutFromTheFilesBlockAndNothingPastIt) {
   bar(0, 0, 639, 479);
   ASSERT_EQ(block.size(), 12566u);
   draw_main_screen();
-  EXPECT_EQ(screen_rect(PL, PT, PR, PB), stripes);
+  EXPECT_EQ(screen_rect(CHIP_LEFT, CHIP_TOP, CHIP_RIGHT, CHIP_BOTTOM), stripes);
 }
 
 TEST(MainScreen, PictureThatDoesNotFitIsLeftOutAndTheScreenGoesOn) {
@@ -103,7 +104,7 @@ TEST(MainScreen, PictureThatDoesNotFitIsLeftOutAndTheScreenGoesOn) {
     EXPECT_EQ(run_piece([] { draw_main_screen(); }), kPieceReturned);
     // The whole-screen panel's grey shows where the picture would be, and
     // the rest of the screen is there.
-    EXPECT_EQ(count_colour(PL, PT, PR, PB, 8), PICTURE_PIXELS);
+    EXPECT_EQ(count_colour(CHIP_LEFT, CHIP_TOP, CHIP_RIGHT, CHIP_BOTTOM, 8), PICTURE_PIXELS);
     EXPECT_GT(count_colour(465, 370, 575, 395, 3), 1000);
   }
 }

@@ -45,7 +45,7 @@ class TextOutputTest : public ::testing::Test {
     set_text_style(8);
     WindowRec rec = win_table[2];
     rec.width = width;
-    print_in_window(text, rec, 2, y, x);
+    print_in_window(text, rec, PRINT_AS_SET, y, x);
     return screen_rect(0, 0, 639, 479);
   }
   TestDir dir{false};
@@ -81,7 +81,7 @@ TEST_F(TextOutputTest, PlainModeAddsNoTextOffsets) {
   clear_screen();
   setcolor(14);
   set_text_style(8);
-  print_in_window("H", rec, 2, 100, 30);
+  print_in_window("H", rec, PRINT_AS_SET, 100, 30);
   const auto got = screen_rect(0, 0, 639, 479);
   EXPECT_EQ(got, expected_lines(30, 100, {"H"}));
 }
@@ -92,7 +92,7 @@ TEST_F(TextOutputTest, GreetingIsRedAtTheTopOfTheTextArea) {
   mouse_reset();
   mouse_driver_show();
   setcolor(14);
-  print_in_window("HELLO", w, -1, 0, 5);
+  print_in_window("HELLO", w, PRINT_GREETING, 0, 5);
   EXPECT_FALSE(mouse_driver_visible());
   const int l = w.x + w.margin, t = w.y + w.margin;
   // Text starts at (5 + text_x, text_y) in the text viewport, 16 rows high.
@@ -111,7 +111,7 @@ TEST_F(TextOutputTest, ReplyScrollsOneLineAndShowsOnlyTheTopOfItsSecondLine) {
   auto colour11_rows = [&](int from, int to) { return count_colour(l, t + from, r, t + to, 11); };
 
   // Long enough for three lines of 26 characters.
-  print_in_window(std::string(60, 'X').c_str(), w, 1, 0, 5);
+  print_in_window(std::string(60, 'X').c_str(), w, PRINT_REPLY, 0, 5);
   EXPECT_GT(colour11_rows(112, 127), 0);
   EXPECT_EQ(colour11_rows(0, 111), 0);
   EXPECT_EQ(colour11_rows(128, 130), 0);
@@ -120,7 +120,7 @@ TEST_F(TextOutputTest, ReplyScrollsOneLineAndShowsOnlyTheTopOfItsSecondLine) {
   const auto second_top = screen_rect(l, t + 131, r, t + 138);
 
   // The next reply, empty here, still scrolls once, by the line height + 2.
-  print_in_window("", w, 1, 0, 5);
+  print_in_window("", w, PRINT_REPLY, 0, 5);
   EXPECT_EQ(screen_rect(l, t + 94, r, t + 109), first_line);
   const auto moved = screen_rect(l, t + 113, r, t + 119);
   EXPECT_EQ(moved, std::vector<uint8_t>(second_top.begin(), second_top.begin() + moved.size()));

@@ -4,17 +4,11 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "shell/shell.h"
+#include "ui/main_screen.h"
 #include "ui/window_table.h"
 
 void open_program_screen() {
-  int driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  setrgbpalette(3, 13, 13, 13);
-  setrgbpalette(5, 0, 0, 0);
-  setrgbpalette(4, 63, 0, 0);
-  set_border_color(3);
-  max_x = static_cast<int16_t>(getmaxx());
-  max_y = static_cast<int16_t>(getmaxy());
+  open_start_up_screen();
   init_window_table();
 }
 

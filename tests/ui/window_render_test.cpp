@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "input/keyboard.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
+#include "platform/platform.h"
 #include "support/test_env.h"
 #include "ui/draw.h"
 #include "ui/mouse.h"
@@ -15,10 +17,17 @@
 
 namespace {
 
+// The headless machine's own members, to build a variant of it.
+const Backend& headless_backend_copy() {
+  static const Backend original = platform_backend();
+  return original;
+}
+
 class WindowRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     open_program_screen();
+    headless_backend_copy();
     mouse_reset();
     mouse_driver_show();
   }
@@ -62,6 +71,33 @@ TEST_F(WindowRenderTest, ButtonGlowsUpToRedAndDiesDownSlowlyEnoughToSee) {
   EXPECT_EQ(caption_pixels(4), 0);
   EXPECT_EQ(getcolor(), 0);
   EXPECT_FALSE(mouse_driver_visible());
+}
+
+// A display slower than the glow's steps: every picture shown takes 25 ms.
+void slow_present() {
+  const uint64_t before = headless::present_count();
+  headless_backend_copy().present();
+  if (headless::present_count() != before) headless::advance_ms(25);
+}
+
+TEST_F(WindowRenderTest, ButtonGlowTakesItsTimeNotItsStepsOnASlowDisplay) {
+  static Backend slow = headless_backend_copy();
+  slow.present = slow_present;
+  platform_use_backend(&slow);
+  draw_button(win_table[SPEAKER], 0);
+  const uint64_t start = headless::now_ms();
+  const uint64_t presents = headless::present_count();
+  set_button_state(SPEAKER, 1);
+  const uint64_t took = headless::now_ms() - start;
+  EXPECT_GE(took, 16u * 10u);
+  EXPECT_LE(took, 16u * 10u + 25u) << "sixteen refreshes would take 400 ms";
+  EXPECT_LT(headless::present_count() - presents, 16u) << "steps are skipped";
+  EXPECT_EQ(palette5().r, 60) << "the last step is always written";
+  EXPECT_GT(caption_pixels(4), 20);
+
+  set_button_state(SPEAKER, 0);
+  EXPECT_EQ(palette5().r, 3);
+  EXPECT_LE(headless::now_ms() - start, 2 * (16u * 10u + 25u));
 }
 
 TEST_F(WindowRenderTest, ButtonAlreadyInTheAskedStateIsLeftAlone) {

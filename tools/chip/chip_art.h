@@ -4,8 +4,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int CHIP_W = 155;
-constexpr int CHIP_H = 157;
+#include "ui/main_screen.h"
 
 struct ChipCanvas {
   uint8_t px[CHIP_H][CHIP_W];

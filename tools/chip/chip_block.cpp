@@ -11,16 +11,10 @@
 
 bool open_picture_screen(std::string* error) {
   headless::install();
-  int driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  if (graphresult() != grOk) {
+  if (!open_start_up_screen()) {
     *error = "graphics could not be started";
     return false;
   }
-  // The palette entries KESTRIM sets at start-up.
-  setrgbpalette(3, 13, 13, 13);
-  setrgbpalette(5, 0, 0, 0);
-  setrgbpalette(4, 63, 0, 0);
   return true;
 }
 
@@ -45,9 +39,9 @@ uint8_t nearest_colour(int r, int g, int b) {
 
 bool write_picture_block(const char* path, std::string* error) {
   setviewport(0, 0, getmaxx(), getmaxy(), 1);
-  const unsigned n = imagesize(PICTURE_LEFT, PICTURE_TOP, PICTURE_RIGHT, PICTURE_BOTTOM);
+  const unsigned n = imagesize(CHIP_LEFT, CHIP_TOP, CHIP_RIGHT, CHIP_BOTTOM);
   std::vector<unsigned char> block(n);
-  getimage(PICTURE_LEFT, PICTURE_TOP, PICTURE_RIGHT, PICTURE_BOTTOM, block.data());
+  getimage(CHIP_LEFT, CHIP_TOP, CHIP_RIGHT, CHIP_BOTTOM, block.data());
   FILE* f = std::fopen(path, "wb");
   if (f == nullptr) {
     *error = std::string("cannot create ") + path + ": " + std::strerror(errno);

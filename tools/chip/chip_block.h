@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int PICTURE_LEFT = 12, PICTURE_TOP = 50, PICTURE_RIGHT = 166, PICTURE_BOTTOM = 206;
+#include "ui/main_screen.h"
 
 // false with a message when graphics cannot be started.
 bool open_picture_screen(std::string* error);

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int PICTURE_W = PICTURE_RIGHT - PICTURE_LEFT + 1;
-constexpr int PICTURE_H = PICTURE_BOTTOM - PICTURE_TOP + 1;
-
 // The name it is installed and run under, whatever the build called it.
 constexpr const char* TOOL_NAME = "kestrim-chip-convert";
 
@@ -31,7 +28,7 @@ void print_usage(FILE* to) {
                "Turns a PNG of exactly %d x %d pixels into a picture file for KESTRIM\n"
                "(chip.map in its data directory); each pixel becomes the nearest of\n"
                "KESTRIM's sixteen colours.\n",
-               TOOL_NAME, PICTURE_W, PICTURE_H);
+               TOOL_NAME, CHIP_W, CHIP_H);
 }
 
 }  // namespace
@@ -49,10 +46,10 @@ int main(int argc, char** argv) {
   const char* out = argv[2];
   SDL_Surface* loaded = IMG_Load(in);
   if (loaded == nullptr) return fail(std::string("cannot read ") + in + ": " + IMG_GetError());
-  if (loaded->w != PICTURE_W || loaded->h != PICTURE_H) {
+  if (loaded->w != CHIP_W || loaded->h != CHIP_H) {
     const std::string message = std::string(in) + " is " + std::to_string(loaded->w) + " x " +
                                 std::to_string(loaded->h) + " pixels; the picture must be " +
-                                std::to_string(PICTURE_W) + " x " + std::to_string(PICTURE_H);
+                                std::to_string(CHIP_W) + " x " + std::to_string(CHIP_H);
     SDL_FreeSurface(loaded);
     return fail(message);
   }
@@ -66,13 +63,13 @@ int main(int argc, char** argv) {
     return fail(error);
   }
   SDL_LockSurface(rgba);
-  for (int y = 0; y < PICTURE_H; ++y) {
+  for (int y = 0; y < CHIP_H; ++y) {
     const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
-    for (int x = 0; x < PICTURE_W; ++x) {
+    for (int x = 0; x < CHIP_W; ++x) {
       const Uint8* p = row + 4 * x;
       // Transparent parts show as black, as on the screen behind nothing.
       const int a = p[3];
-      putpixel(PICTURE_LEFT + x, PICTURE_TOP + y,
+      putpixel(CHIP_LEFT + x, CHIP_TOP + y,
                nearest_colour(p[0] * a / 255, p[1] * a / 255, p[2] * a / 255));
     }
   }

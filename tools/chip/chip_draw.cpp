@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   static ChipCanvas canvas;
   paint_chip_art(canvas);
   for (int y = 0; y < CHIP_H; ++y)
-    for (int x = 0; x < CHIP_W; ++x) putpixel(PICTURE_LEFT + x, PICTURE_TOP + y, canvas.px[y][x]);
+    for (int x = 0; x < CHIP_W; ++x) putpixel(CHIP_LEFT + x, CHIP_TOP + y, canvas.px[y][x]);
   if (!write_picture_block(argv[1], &error)) {
     std::fprintf(stderr, "chip_draw: %s\n", error.c_str());
     return 1;

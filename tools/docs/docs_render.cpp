@@ -35,7 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // The picture's place on the main screen, edges inclusive.
-constexpr int kChipLeft = 12, kChipTop = 50, kChipW = 155, kChipH = 157;
 
 // A scratch directory, current while it lives.
 struct Scratch {
@@ -154,11 +153,11 @@ bool icon_cut(int size, IconCut* cut) {
     cut->side = kChipSquare;
     cut->up = size / kChipSquare;
   } else {
-    cut->down = std::min(kChipW, kChipH) / size;
+    cut->down = std::min(CHIP_W, CHIP_H) / size;
     cut->side = size * cut->down;
   }
-  cut->left = std::clamp(kChipMiddleX - cut->side / 2, 0, kChipW - cut->side);
-  cut->top = std::clamp(kChipMiddleY - cut->side / 2, 0, kChipH - cut->side);
+  cut->left = std::clamp(kChipMiddleX - cut->side / 2, 0, CHIP_W - cut->side);
+  cut->top = std::clamp(kChipMiddleY - cut->side / 2, 0, CHIP_H - cut->side);
   return true;
 }
 
@@ -170,8 +169,8 @@ void block_pixel(const IconCut& cut, int ix, int iy, int* sx, int* sy) {
   int best = -1;
   for (int y = 0; y < cut.down; ++y)
     for (int x = 0; x < cut.down; ++x) {
-      const int px = kChipLeft + cut.left + ix * cut.down + x;
-      const int py = kChipTop + cut.top + iy * cut.down + y;
+      const int px = CHIP_LEFT + cut.left + ix * cut.down + x;
+      const int py = CHIP_TOP + cut.top + iy * cut.down + y;
       const int c = headless::pixel(px, py) & 15;
       ++count[c];
       if (best < 0 || count[c] > count[best]) {
@@ -188,7 +187,7 @@ std::vector<uint8_t> icon_pixels(const char* chip_map, int size) {
   if (!icon_cut(size, &cut)) {
     std::fprintf(stderr,
                  "kestrim_docs: an icon of %d pixels is neither a multiple of %d nor at most %d\n",
-                 size, kChipSquare, std::min(kChipW, kChipH));
+                 size, kChipSquare, std::min(CHIP_W, CHIP_H));
     return {};
   }
   const fs::path picture = fs::absolute(chip_map);
@@ -204,14 +203,7 @@ std::vector<uint8_t> icon_pixels(const char* chip_map, int size) {
     return {};
   }
   headless::install();
-  int driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  max_x = static_cast<int16_t>(getmaxx());
-  max_y = static_cast<int16_t>(getmaxy());
-  // The palette entries KESTRIM sets at start-up, the activity colour black.
-  setrgbpalette(3, 13, 13, 13);
-  setrgbpalette(5, 0, 0, 0);
-  setrgbpalette(4, 63, 0, 0);
+  open_start_up_screen();
   try {
     load_chip_picture();
   } catch (const headless::ProgramExit&) {
@@ -221,7 +213,7 @@ std::vector<uint8_t> icon_pixels(const char* chip_map, int size) {
   std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      int sx = kChipLeft + cut.left + x / cut.up, sy = kChipTop + cut.top + y / cut.up;
+      int sx = CHIP_LEFT + cut.left + x / cut.up, sy = CHIP_TOP + cut.top + y / cut.up;
       if (cut.down > 1) block_pixel(cut, x, y, &sx, &sy);
       const uint32_t rgb = headless::pixel_rgb(sx, sy);
       uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];

@@ -31,15 +31,16 @@
 #include <string>
 #include <vector>
 
+#include "help/help_format.h"
 #include "platform/bgi.h"
 #include "ui/draw.h"
 
 namespace {
 
-constexpr size_t MAX_TOPICS = 80;
-constexpr size_t MAX_NAME = 18;
-constexpr size_t MAX_LINE = 100;
-constexpr size_t LINES_PER_TOPIC = 17;
+constexpr size_t MAX_TOPICS = HELP_MAX_TOPICS;
+constexpr size_t MAX_NAME = HELP_NAME_MAX;
+constexpr size_t MAX_LINE = HELP_LINE_MAX;
+constexpr size_t LINES_PER_TOPIC = HELP_LINES;
 
 // Pixels across a box's label and across the box itself, in the text style
 // the viewer draws that line in: the title's on the first line, the page's on
@@ -82,11 +83,17 @@ struct Compiler {
   std::string compile_text(const std::string& text, int line, const std::string& topic,
                            bool title_line) {
     static const std::map<std::string, unsigned char> codes = {
-        {"blue", 0xFA},       {"black", 0xFB}, {"white", 0xFC},  {"grey", 0xFD},
-        {"lightgreen", 0xFE}, {"green", 0xFF}, {"shadow", 0xF9}, {"tab", 0x09},
+        {"blue", HELP_BLUE},
+        {"black", HELP_BLACK},
+        {"white", HELP_WHITE},
+        {"grey", HELP_GREY},
+        {"lightgreen", HELP_LIGHT_GREEN},
+        {"green", HELP_GREEN},
+        {"shadow", HELP_SHADOW},
+        {"tab", HELP_TAB},
     };
     static const std::map<std::string, unsigned char> boxes = {
-        {"3", 0xF8}, {"5", 0xF7}, {"8", 0xF6}, {"20", 0xF5}};
+        {"3", HELP_BOX_3}, {"5", HELP_BOX_5}, {"8", HELP_BOX_8}, {"20", HELP_BOX_20}};
     std::string out;
     bool in_box = false;
     size_t box_cells = 0;
@@ -138,7 +145,7 @@ struct Compiler {
         in_box = false;
         continue;
       }
-      if (c == '@') {
+      if (c == HELP_TOPIC_MARKER) {
         error(line, topic, "\"@\" cannot stand in the text: it marks the start of a topic");
         return out;
       }
@@ -206,7 +213,7 @@ struct Compiler {
             "name of " + std::to_string(name.size()) + " characters, at most " +
                 std::to_string(MAX_NAME) + " fit");
     for (unsigned char c : name) {
-      if (c <= 32 || c > 126 || c == '@') {
+      if (c <= 32 || c > 126 || c == HELP_TOPIC_MARKER) {
         error(line, name, "a name holds no blanks, no \"@\" and only plain ASCII characters");
         break;
       }
@@ -229,7 +236,7 @@ struct Compiler {
   std::string output() const {
     std::string out;
     for (const Topic& topic : topics) {
-      out += "@" + topic.name + "\r\n";
+      out += static_cast<char>(HELP_TOPIC_MARKER) + topic.name + "\r\n";
       for (size_t i = 0; i < LINES_PER_TOPIC; ++i)
         out += (i < topic.lines.size() ? topic.lines[i] : std::string()) + "\r\n";
     }

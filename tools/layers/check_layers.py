@@ -7,8 +7,11 @@ The layers, lowest first (HACKING.md says what each holds):
 
 A file may include its own layer and the layers below it. engine, dict and
 help are one layer, the subsystems' cores. Within the platform, only the
-backends include a backend's headers. A header and its source file are one
-module, and no chain of includes may lead from a module back to itself.
+backends include a backend's headers. The backend contract and the tests'
+hooks are no part of what the program calls: outside the platform only the
+program's main includes platform/backend.h, and nothing includes
+platform/test_hooks.h. A header and its source file are one module, and no
+chain of includes may lead from a module back to itself.
 
 Usage: check_layers.py SRC_DIR    (exit status 1 and one line per fault)
 """
@@ -21,6 +24,9 @@ LAYERS = [["common"], ["platform"], ["ui"], ["engine", "dict", "help"], ["input"
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
+# Headers of the platform that the program above it does not include, and
+# the files above the platform that may.
+PLATFORM_ONLY = {"platform/backend.h": {"shell/main.cpp"}, "platform/test_hooks.h": set()}
 
 
 def folder_of(path):
@@ -75,6 +81,10 @@ def layer_faults(includes):
             elif is_backend(name) and not is_backend(path) and folder_of(path) == "platform":
                 faults.append(f"{path}: includes {name}; only the backends and the program's "
                               "main include a backend")
+            elif (name in PLATFORM_ONLY and folder_of(path) != "platform"
+                  and path not in PLATFORM_ONLY[name]):
+                faults.append(f"{path}: includes {name}, which only the platform and its "
+                              "backends use")
     return faults
 
 

@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "platform/backend.h"
 #include "platform/backend_install.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
@@ -13,11 +14,12 @@
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
 #include "platform/random.h"
+#include "platform/test_hooks.h"
 
 namespace headless {
 namespace {
 
-constexpr uint64_t kPumpStepMs = 1;
+constexpr uint64_t PUMP_STEP_MS = 1;
 
 struct Item {
   enum Kind { KEY, EXTENDED, MOUSE, WAIT } kind;
@@ -43,6 +45,7 @@ struct Machine {
   std::vector<Tone> tones;
   bool tone_sounding = false;
   std::string out;
+  std::vector<std::string> message_boxes;
   uint64_t presents = 0;
   uint64_t shown_revision = 0;
   PointerBox pointer_box = {0, 0, SCREEN_W - 1, SCREEN_H - 1};
@@ -99,9 +102,9 @@ bool backend_open_display() { return machine.display; }
 void backend_close_display() {}
 
 void backend_pump() {
-  machine.now += kPumpStepMs;
+  machine.now += PUMP_STEP_MS;
   apply_script();
-  count_waiting(kPumpStepMs);
+  count_waiting(PUMP_STEP_MS);
 }
 
 void backend_present() {
@@ -152,6 +155,10 @@ void backend_record_stdout(const char* text) { machine.out += text; }
 
 void backend_exit(int code) { throw ProgramExit{code}; }
 
+void backend_message_box(const char* title, const char* text) {
+  machine.message_boxes.push_back(std::string(title) + ": " + text);
+}
+
 bool backend_display_available() { return machine.display; }
 
 void backend_time_of_day(int* hours, int* minutes, int* seconds) {
@@ -163,7 +170,6 @@ void backend_time_of_day(int* hours, int* minutes, int* seconds) {
 }
 
 const Backend backend = {
-    .name = "headless",
     .open_display = backend_open_display,
     .close_display = backend_close_display,
     .pump = backend_pump,
@@ -178,6 +184,7 @@ const Backend backend = {
     .exit = backend_exit,
     .display_available = backend_display_available,
     .time_of_day = backend_time_of_day,
+    .message_box = backend_message_box,
 };
 
 void push(Item item) { machine.script.push_back(item); }
@@ -227,11 +234,13 @@ const std::vector<Tone>& tones() {
   return machine.tones;
 }
 const std::string& stdout_text() { return machine.out; }
+const std::vector<std::string>& message_boxes() { return machine.message_boxes; }
 void clear_records() {
   machine.commands.clear();
   machine.tones.clear();
   machine.tone_sounding = false;
   machine.out.clear();
+  machine.message_boxes.clear();
   machine.presents = 0;
 }
 

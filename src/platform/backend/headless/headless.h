@@ -65,6 +65,8 @@ struct Tone {
 };
 const std::vector<Tone>& tones();
 const std::string& stdout_text();
+// The message boxes shown, each as "title: text".
+const std::vector<std::string>& message_boxes();
 void clear_records();
 
 // The picture as the screen shows it.

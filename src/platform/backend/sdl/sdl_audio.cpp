@@ -7,17 +7,17 @@
 
 namespace {
 
-constexpr int kSampleRate = 44100;
+constexpr int SAMPLE_RATE = 44100;
 // Loud enough to hear, well short of the full range.
-constexpr int16_t kAmplitude = 4000;
+constexpr int16_t AMPLITUDE = 4000;
 
-constexpr auto kCloseAfterSilence = std::chrono::seconds(3);
+constexpr auto CLOSE_AFTER_SILENCE = std::chrono::seconds(3);
 
 SDL_AudioDeviceID device = 0;
 bool open_failed = false;
 std::chrono::steady_clock::time_point silent_since;
 std::atomic<unsigned> tone_frequency{0};
-int sample_rate = kSampleRate;
+int sample_rate = SAMPLE_RATE;
 // Position in the wave, in 1/sample_rate of a cycle; read by the audio thread only.
 uint64_t phase = 0;
 
@@ -31,7 +31,7 @@ void fill_square_wave(void*, Uint8* stream, int length) {
   }
   for (int i = 0; i < count; ++i) {
     phase = (phase + frequency) % static_cast<uint64_t>(sample_rate);
-    out[i] = phase * 2 < static_cast<uint64_t>(sample_rate) ? kAmplitude : -kAmplitude;
+    out[i] = phase * 2 < static_cast<uint64_t>(sample_rate) ? AMPLITUDE : -AMPLITUDE;
   }
 }
 
@@ -42,7 +42,7 @@ void open_device() {
     return;
   }
   SDL_AudioSpec want = {};
-  want.freq = kSampleRate;
+  want.freq = SAMPLE_RATE;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;
@@ -54,7 +54,7 @@ void open_device() {
     open_failed = true;
     return;
   }
-  sample_rate = have.freq > 0 ? have.freq : kSampleRate;
+  sample_rate = have.freq > 0 ? have.freq : SAMPLE_RATE;
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void sdl_audio_tone(unsigned frequency) {
 
 void sdl_audio_idle() {
   if (device == 0 || tone_frequency.load(std::memory_order_relaxed) != 0) return;
-  if (std::chrono::steady_clock::now() - silent_since < kCloseAfterSilence) return;
+  if (std::chrono::steady_clock::now() - silent_since < CLOSE_AFTER_SILENCE) return;
   SDL_CloseAudioDevice(device);
   device = 0;
   // Opened again at the next tone.

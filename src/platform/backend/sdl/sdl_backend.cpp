@@ -14,24 +14,22 @@
 #include <X11/Xlib.h>
 #endif
 
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_audio.h"
 #include "platform/backend/sdl/sdl_keys.h"
 #include "platform/backend/sdl/sdl_window.h"
 #include "platform/mouse_driver.h"
+#include "platform/platform.h"
+#include "platform/steady_clock.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Clock::time_point start_time() {
-  static const Clock::time_point start = Clock::now();
-  return start;
-}
-
-uint64_t sdl_now_ms() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_time()).count());
-}
+// Until the program first waits or shows its picture, what it draws is not
+// shown: a start-up that draws its whole screen in a moment would otherwise
+// show it half drawn (or black) first.
+bool picture_started = false;
 
 bool video_ready = false;
 bool video_failed = false;
@@ -112,8 +110,8 @@ bool take_events() {
 // and once in a while regardless; elsewhere about once a millisecond.
 Clock::time_point last_fetch;
 uint64_t talks_at_fetch = 0;
-constexpr auto kFetchInterval = std::chrono::milliseconds(1);
-constexpr auto kWatchedFetchInterval = std::chrono::milliseconds(50);
+constexpr auto FETCH_INTERVAL = std::chrono::milliseconds(1);
+constexpr auto WATCHED_FETCH_INTERVAL = std::chrono::milliseconds(50);
 
 bool fetch_events() {
   SDL_PumpEvents();
@@ -130,8 +128,8 @@ bool connection_ready(int fd, int timeout_ms) {
 bool fetch_needed() {
   const int fd = sdl_window_event_fd();
   const auto since = Clock::now() - last_fetch;
-  if (fd < 0) return since >= kFetchInterval;
-  return since >= kWatchedFetchInterval || sdl_window_talks() != talks_at_fetch ||
+  if (fd < 0) return since >= FETCH_INTERVAL;
+  return since >= WATCHED_FETCH_INTERVAL || sdl_window_talks() != talks_at_fetch ||
          connection_ready(fd, 0);
 }
 
@@ -180,12 +178,13 @@ bool sdl_open_display() {
 
 void sdl_close_display() {
   if (!display_gone) sdl_window_close();
+  picture_started = false;
 }
 
 void sdl_pump() {
   if (!video_ready || display_gone) return;
   fetch_events_if_due();
-  sdl_window_present_if_due();
+  if (picture_started) sdl_window_present_if_due();
   sdl_audio_idle();
 }
 
@@ -193,14 +192,17 @@ void sdl_sleep_ms(unsigned ms);
 
 void sdl_present() {
   if (!video_ready || display_gone) return;
-  // A palette write is a step of a fade: it waits for its own display refresh,
-  // so that sixteen writes in a row are seen one after the other.
+  picture_started = true;
+  // A palette write that recolours pixels on the screen is a step of a fade:
+  // it waits for its own display refresh, so that sixteen writes in a row are
+  // seen one after the other. One that recolours nothing shown costs nothing.
   const int due = sdl_window_ms_until_due();
-  if (due > 0 && sdl_window_palette_changed()) sdl_sleep_ms(static_cast<unsigned>(due));
+  if (due > 0 && sdl_window_palette_change_visible()) sdl_sleep_ms(static_cast<unsigned>(due));
   sdl_window_present_if_due();
 }
 
 void sdl_idle_wait(int ms) {
+  picture_started = true;
   if (ms <= 0) {
     sdl_pump();
     return;
@@ -209,9 +211,10 @@ void sdl_idle_wait(int ms) {
 }
 
 void sdl_sleep_ms(unsigned ms) {
-  const uint64_t until = sdl_now_ms() + ms;
+  picture_started = true;
+  const uint64_t until = steady_now_ms() + ms;
   sdl_pump();
-  for (uint64_t now = sdl_now_ms(); now < until; now = sdl_now_ms()) {
+  for (uint64_t now = steady_now_ms(); now < until; now = steady_now_ms()) {
     wait_for_events(static_cast<int>(until - now));
   }
 }
@@ -221,6 +224,13 @@ void sdl_tone(unsigned frequency) { sdl_audio_tone(frequency); }
 void sdl_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
   if (display_gone) return;
   sdl_window_confine(min_x, min_y, max_x, max_y);
+}
+
+void sdl_message_box(const char* title, const char* text) {
+  // Without a display the box cannot be shown; the line on standard output
+  // has said it already.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
+    std::fprintf(stderr, "kestrim: no message box: %s\n", SDL_GetError());
 }
 
 void sdl_exit(int code) {
@@ -239,13 +249,12 @@ void sdl_exit(int code) {
 }
 
 const Backend backend = {
-    .name = "sdl",
     .open_display = sdl_open_display,
     .close_display = sdl_close_display,
     .pump = sdl_pump,
     .present = sdl_present,
     .idle_wait = sdl_idle_wait,
-    .now_ms = sdl_now_ms,
+    .now_ms = steady_now_ms,
     .sleep_ms = sdl_sleep_ms,
     .tone = sdl_tone,
     .confine_pointer = sdl_confine_pointer,
@@ -254,11 +263,14 @@ const Backend backend = {
     .exit = sdl_exit,
     .display_available = sdl_display_available,
     .time_of_day = nullptr,
+    .message_box = sdl_message_box,
+    .beats = true,
 };
 
 }  // namespace
 
 const Backend* sdl_backend() {
-  start_time();
+  // The program's milliseconds count from here.
+  steady_now_ms();
   return &backend;
 }

@@ -1,5 +1,5 @@
 // The real window: SDL2 video, keyboard, mouse and audio.
 #pragma once
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 const Backend* sdl_backend();

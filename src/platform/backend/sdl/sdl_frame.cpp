@@ -52,11 +52,11 @@ Area window_area(const PictureLayout& layout, const Area& a) {
   return {layout.x + cx0, layout.y + cy0, std::max(0, x1 - cx0), std::max(0, y1 - cy0)};
 }
 
-int changed_areas(const uint8_t* now, const uint8_t* before, Area out[kMaxBands]) {
+int changed_areas(const uint8_t* now, const uint8_t* before, Area out[MAX_BANDS]) {
   int count = 0;
-  for (int band = 0; band < SCREEN_H; band += kBandRows) {
+  for (int band = 0; band < SCREEN_H; band += BAND_ROWS) {
     int first = SCREEN_W, last = -1;
-    for (int y = band; y < band + kBandRows; ++y) {
+    for (int y = band; y < band + BAND_ROWS; ++y) {
       const uint8_t* a = now + y * SCREEN_W;
       const uint8_t* b = before + y * SCREEN_W;
       if (std::memcmp(a, b, SCREEN_W) == 0) continue;
@@ -66,7 +66,7 @@ int changed_areas(const uint8_t* now, const uint8_t* before, Area out[kMaxBands]
       first = std::min(first, l);
       last = std::max(last, r);
     }
-    if (last >= 0) out[count++] = {first, band, last - first + 1, kBandRows};
+    if (last >= 0) out[count++] = {first, band, last - first + 1, BAND_ROWS};
   }
   return count;
 }
@@ -86,12 +86,56 @@ void scaler_setup(PictureScaler& scaler, int window_w, int window_h) {
   }
 }
 
+namespace {
+
+// One window row at a whole-number scale: each screen pixel's colour written
+// k times, the groups cut at the area's edges. first and end are window
+// columns counted from the picture's left edge.
+template <int K>
+void scale_row_whole(const uint8_t* src, const uint32_t lut[16], int k, int first, int end,
+                     uint32_t* row) {
+  if (K > 0) k = K;
+  int x = first;
+  // The part of a group the area starts in.
+  for (; x < end && x % k != 0; ++x) *row++ = lut[src[x / k] & 15];
+  if (K == 2) {
+    // Two window pixels in one store.
+    for (int sx = x / 2; x + 2 <= end; ++sx, x += 2) {
+      const uint64_t c = lut[src[sx] & 15];
+      const uint64_t pair = c | c << 32;
+      std::memcpy(row, &pair, sizeof pair);
+      row += 2;
+    }
+  }
+  for (int sx = x / k; x + k <= end; ++sx, x += k) {
+    const uint32_t c = lut[src[sx] & 15];
+    for (int i = 0; i < k; ++i) row[i] = c;
+    row += k;
+  }
+  for (; x < end; ++x) *row++ = lut[src[x / k] & 15];
+}
+
+void scale_row_any(const PictureScaler& scaler, const uint8_t* src, const uint32_t lut[16],
+                   int first, int end, uint32_t* row) {
+  const uint16_t* columns = scaler.column_source.data() + first;
+  for (int i = 0; i < end - first; ++i) row[i] = lut[src[columns[i]] & 15];
+}
+
+}  // namespace
+
 void scale_picture_area(const PictureScaler& scaler, const uint8_t* pixels, const uint32_t lut[16],
                         const Area& area, uint32_t* out, int pitch_bytes) {
   const PictureLayout& layout = scaler.layout;
   auto* base = reinterpret_cast<unsigned char*>(out);
   const uint32_t* previous = nullptr;
   int previous_source = -1;
+  // A whole-number scale (what a window the picture fits into shows) needs
+  // no table: every screen pixel becomes the same number of window pixels.
+  // A shrunk picture goes through the column table.
+  const int whole = layout.scale >= 1 && layout.scale == static_cast<int>(layout.scale) &&
+                            layout.w == SCREEN_W * static_cast<int>(layout.scale)
+                        ? static_cast<int>(layout.scale)
+                        : 0;
   for (int wy = area.y; wy < area.y + area.h; ++wy) {
     uint32_t* dst =
         reinterpret_cast<uint32_t*>(base + static_cast<std::ptrdiff_t>(wy) * pitch_bytes);
@@ -102,9 +146,16 @@ void scale_picture_area(const PictureScaler& scaler, const uint8_t* pixels, cons
       continue;
     }
     const uint8_t* src = pixels + source * SCREEN_W;
-    const uint16_t* columns = scaler.column_source.data() + (area.x - layout.x);
     uint32_t* row = dst + area.x;
-    for (int i = 0; i < area.w; ++i) row[i] = lut[src[columns[i]] & 15];
+    const int first = area.x - layout.x, end = first + area.w;
+    switch (whole) {
+      case 1: scale_row_whole<1>(src, lut, 1, first, end, row); break;
+      case 2: scale_row_whole<2>(src, lut, 2, first, end, row); break;
+      case 3: scale_row_whole<3>(src, lut, 3, first, end, row); break;
+      case 4: scale_row_whole<4>(src, lut, 4, first, end, row); break;
+      case 0: scale_row_any(scaler, src, lut, first, end, row); break;
+      default: scale_row_whole<0>(src, lut, whole, first, end, row); break;
+    }
     previous = dst;
     previous_source = source;
   }

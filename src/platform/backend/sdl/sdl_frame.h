@@ -34,9 +34,9 @@ Area window_area(const PictureLayout& layout, const Area& a);
 
 // The screen in bands of rows; each band that differs between the two
 // pictures gives the columns where it does. Returns the number of areas.
-constexpr int kBandRows = 16;
-constexpr int kMaxBands = SCREEN_H / kBandRows;
-int changed_areas(const uint8_t* now, const uint8_t* before, Area out[kMaxBands]);
+constexpr int BAND_ROWS = 16;
+constexpr int MAX_BANDS = SCREEN_H / BAND_ROWS;
+int changed_areas(const uint8_t* now, const uint8_t* before, Area out[MAX_BANDS]);
 
 // For each window column and row of the picture, the screen column and row
 // it shows.

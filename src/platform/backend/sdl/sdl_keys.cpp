@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "common/key_codes.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 
 namespace {
@@ -12,7 +13,7 @@ struct KeyScan {
   uint8_t scan;
 };
 
-constexpr KeyScan kExtendedKeys[] = {
+constexpr KeyScan EXTENDED_KEYS[] = {
     {SDLK_F1, scan::F1},       {SDLK_F2, scan::F2},      {SDLK_F3, scan::F3},
     {SDLK_F4, scan::F4},       {SDLK_F5, scan::F5},      {SDLK_F6, scan::F6},
     {SDLK_F7, scan::F7},       {SDLK_F8, scan::F8},      {SDLK_F9, scan::F9},
@@ -23,7 +24,7 @@ constexpr KeyScan kExtendedKeys[] = {
 };
 
 // The keypad's cursor keys while Num Lock is off (with it on they type digits).
-constexpr KeyScan kKeypadKeys[] = {
+constexpr KeyScan KEYPAD_KEYS[] = {
     {SDLK_KP_7, scan::HOME},     {SDLK_KP_8, scan::UP},    {SDLK_KP_9, scan::PGUP},
     {SDLK_KP_4, scan::LEFT},     {SDLK_KP_6, scan::RIGHT}, {SDLK_KP_1, scan::END},
     {SDLK_KP_2, scan::DOWN},     {SDLK_KP_3, scan::PGDN},  {SDLK_KP_0, scan::INS},
@@ -76,8 +77,8 @@ bool sdl_key_to_console(SDL_Keycode sym, uint16_t mod, ConsoleKey* out) {
     default: break;
   }
   uint8_t scan_code = 0;
-  if (find_scan(kExtendedKeys, std::size(kExtendedKeys), sym, &scan_code) ||
-      (!(mod & KMOD_NUM) && find_scan(kKeypadKeys, std::size(kKeypadKeys), sym, &scan_code))) {
+  if (find_scan(EXTENDED_KEYS, std::size(EXTENDED_KEYS), sym, &scan_code) ||
+      (!(mod & KMOD_NUM) && find_scan(KEYPAD_KEYS, std::size(KEYPAD_KEYS), sym, &scan_code))) {
     if (ctrl && scan_code == scan::HOME) scan_code = scan::CTRL_HOME;
     *out = {true, scan_code};
     return true;

@@ -7,18 +7,20 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/backend/sdl/sdl_frame.h"
 #include "platform/backend/sdl/sdl_icon.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
+#include "platform/steady_clock.h"
 
 namespace {
 
 // The mouse pointer: X outline, # fill, hot spot at the top left.
-constexpr int kArrowW = 11;
-constexpr int kArrowH = 17;
-constexpr const char* kArrow[kArrowH] = {
+constexpr int ARROW_W = 11;
+constexpr int ARROW_H = 17;
+constexpr const char* ARROW[ARROW_H] = {
     "X..........", "XX.........", "X#X........", "X##X.......", "X###X......", "X####X.....",
     "X#####X....", "X######X...", "X#######X..", "X########X.", "X#####XXXXX", "X##X##X....",
     "X#X.X##X...", "XX..X##X...", "X....X##X..", ".....X##X..", "......XX...",
@@ -30,6 +32,8 @@ constexpr const char* kArrow[kArrowH] = {
 struct WindowState {
   SDL_Window* window = nullptr;
   int frame_ms = 16;
+  // When the window last showed a picture; none yet: the first may come at once.
+  bool presented = false;
   uint64_t last_present_ms = 0;
   bool redraw_all = true;  // the window lost or changed its contents
   // What the window shows now.
@@ -50,13 +54,6 @@ struct WindowState {
 };
 
 WindowState win;
-
-uint64_t now_ms() {
-  static const auto start = std::chrono::steady_clock::now();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count());
-}
 
 PictureLayout window_layout() {
   int w = SCREEN_W, h = SCREEN_H;
@@ -85,13 +82,52 @@ bool palette_changed(const Framebuffer& fb) {
          std::memcmp(fb.palette, win.shown_palette, sizeof fb.palette) != 0;
 }
 
+bool has_letterbox() {
+  const PictureLayout& layout = win.scaler.layout;
+  return layout.w < win.surface_w || layout.h < win.surface_h;
+}
+
+bool colour_on_screen(const Framebuffer& fb, uint8_t colour) {
+  return std::memchr(win.shown_pixels, colour, sizeof win.shown_pixels) ||
+         std::memchr(fb.pixels, colour, sizeof fb.pixels);
+}
+
+// Whether the palette or border differs from what the window shows in a way
+// someone could see: a colour no pixel uses (the activity colour while no
+// button glows, the start-up's colours before anything is drawn) changes
+// nothing on the screen, so it costs neither a refresh nor a redraw.
+bool palette_change_visible(const Framebuffer& fb) {
+  if (win.redraw_all) return palette_changed(fb);
+  const bool border_shown = has_letterbox();
+  if (border_shown && fb.border != win.shown_border) return true;
+  for (int i = 0; i < 16; ++i) {
+    if (std::memcmp(&fb.palette[i], &win.shown_palette[i], sizeof(Rgb63)) == 0) continue;
+    if (border_shown && (fb.border & 15) == i) return true;
+    if (colour_on_screen(fb, static_cast<uint8_t>(i))) return true;
+  }
+  return false;
+}
+
+// The window pixels around the picture, in the border colour.
+void fill_letterbox(SDL_Surface* surface, uint32_t colour) {
+  const PictureLayout& l = win.scaler.layout;
+  const int right = l.x + l.w, bottom = l.y + l.h;
+  SDL_Rect bars[4] = {{0, 0, surface->w, l.y},
+                      {0, bottom, surface->w, surface->h - bottom},
+                      {0, l.y, l.x, l.h},
+                      {right, l.y, surface->w - right, l.h}};
+  for (const SDL_Rect& r : bars) {
+    if (r.w > 0 && r.h > 0) SDL_FillRect(surface, &r, colour);
+  }
+}
+
 void draw_arrow(SDL_Surface* surface) {
   const PictureLayout& layout = win.scaler.layout;
   const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
   const uint32_t white = SDL_MapRGB(surface->format, 255, 255, 255);
-  for (int ay = 0; ay < kArrowH; ++ay) {
-    for (int ax = 0; ax < kArrowW; ++ax) {
-      const char c = kArrow[ay][ax];
+  for (int ay = 0; ay < ARROW_H; ++ay) {
+    for (int ax = 0; ax < ARROW_W; ++ax) {
+      const char c = ARROW[ay][ax];
       const int sx = win.arrow_x + ax, sy = win.arrow_y + ay;
       // The pointer is cut at the screen's edge.
       if (c == '.' || sx >= SCREEN_W || sy >= SCREEN_H) continue;
@@ -105,7 +141,10 @@ void draw_arrow(SDL_Surface* surface) {
 void render() {
   // Counted as shown even when the window has no pixels to give this time,
   // so a waiting change is tried again at the next refresh, not in a spin.
-  win.last_present_ms = now_ms();
+  const uint64_t previous_present_ms = win.last_present_ms;
+  const bool previously_presented = win.presented;
+  win.last_present_ms = steady_now_ms();
+  win.presented = true;
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   ++win.talks;
   if (!surface || surface->format->BytesPerPixel != 4) return;
@@ -116,7 +155,7 @@ void render() {
     scaler_setup(win.scaler, surface->w, surface->h);
     win.redraw_all = true;
   }
-  if (palette_changed(fb)) win.redraw_all = true;
+  if (palette_change_visible(fb)) win.redraw_all = true;
   uint32_t lut[16];
   for (int i = 0; i < 16; ++i) {
     const uint32_t c = palette_argb(fb.palette[i]);
@@ -125,27 +164,26 @@ void render() {
 
   // The screen areas to draw again: what changed, and where the pointer was
   // and is.
-  Area areas[kMaxBands + 2];
+  Area areas[MAX_BANDS + 2];
   int count = 0;
   if (win.redraw_all) {
     areas[count++] = {0, 0, SCREEN_W, SCREEN_H};
   } else {
     count = changed_areas(fb.pixels, win.shown_pixels, areas);
-    if (win.arrow_shown) areas[count++] = {win.arrow_x, win.arrow_y, kArrowW, kArrowH};
+    if (win.arrow_shown) areas[count++] = {win.arrow_x, win.arrow_y, ARROW_W, ARROW_H};
   }
   const bool arrow_visible = mouse_driver_visible();
   if (arrow_visible) {
     arrow_position(&win.arrow_x, &win.arrow_y);
-    if (!win.redraw_all) areas[count++] = {win.arrow_x, win.arrow_y, kArrowW, kArrowH};
+    if (!win.redraw_all) areas[count++] = {win.arrow_x, win.arrow_y, ARROW_W, ARROW_H};
   }
   win.arrow_shown = arrow_visible;
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (win.redraw_all) {
-    const uint8_t b = fb.border & 15;
-    SDL_FillRect(surface, nullptr, lut[b]);
-  }
-  SDL_Rect updates[kMaxBands + 2];
+  // The picture itself is drawn over in full below; only the bars around it
+  // need the border colour.
+  if (win.redraw_all) fill_letterbox(surface, lut[fb.border & 15]);
+  SDL_Rect updates[MAX_BANDS + 2];
   int update_count = 0;
   for (int i = 0; i < count; ++i) {
     const Area a = window_area(win.scaler.layout, areas[i]);
@@ -161,6 +199,11 @@ void render() {
     SDL_UpdateWindowSurface(win.window);
   } else if (update_count > 0) {
     SDL_UpdateWindowSurfaceRects(win.window, updates, update_count);
+  } else {
+    // Nothing on the screen changed (a colour no pixel uses): no refresh was
+    // spent, so the next change need not wait for one.
+    win.last_present_ms = previous_present_ms;
+    win.presented = previously_presented;
   }
   std::memcpy(win.shown_pixels, fb.pixels, sizeof win.shown_pixels);
   std::memcpy(win.shown_palette, fb.palette, sizeof win.shown_palette);
@@ -247,7 +290,7 @@ bool sdl_window_open() {
     SDL_GetMouseState(&wx, &wy);
     pointer_moved_to(wx, wy);
   }
-  render();
+  // Nothing is shown yet: the first picture is the one the program drew.
   return true;
 }
 
@@ -258,11 +301,14 @@ void sdl_window_close() {
 
 bool sdl_window_is_open() { return win.window != nullptr; }
 
-bool sdl_window_palette_changed() { return win.window && palette_changed(framebuffer()); }
+bool sdl_window_palette_change_visible() {
+  return win.window && palette_change_visible(framebuffer());
+}
 
 int sdl_window_ms_until_due() {
   if (!win.window || !picture_changed()) return -1;
-  const uint64_t now = now_ms();
+  if (!win.presented) return 0;
+  const uint64_t now = steady_now_ms();
   const uint64_t due = win.last_present_ms + static_cast<uint64_t>(win.frame_ms);
   return now >= due ? 0 : static_cast<int>(due - now);
 }
@@ -312,4 +358,12 @@ void sdl_window_confine(int min_x, int min_y, int max_x, int max_y) {
   screen_to_window(window_layout(), x, y, &wx, &wy);
   SDL_WarpMouseInWindow(win.window, wx, wy);
   ++win.talks;
+}
+
+SDL_Window* sdl_window_handle() { return win.window; }
+
+void sdl_window_redraw() {
+  if (!win.window) return;
+  win.redraw_all = true;
+  render();
 }

@@ -14,8 +14,9 @@ bool sdl_window_is_open();
 // Shows the picture if something changed and a display refresh has passed
 // since the last time.
 void sdl_window_present_if_due();
-// The palette or the border differs from what the window shows.
-bool sdl_window_palette_changed();
+// The palette or the border differs from what the window shows, on pixels
+// the window shows.
+bool sdl_window_palette_change_visible();
 // Milliseconds until a change waiting to be shown may be shown (0 at once),
 // or -1 when nothing waits.
 int sdl_window_ms_until_due();
@@ -30,3 +31,7 @@ bool sdl_window_event(const SDL_Event& event);
 // Keeps the program's pointer inside this range of screen pixels, and moves
 // the real pointer there if it is over the picture outside it.
 void sdl_window_confine(int min_x, int min_y, int max_x, int max_y);
+// The window itself (null while closed), and a full redraw of it now, as
+// when the window system lost its contents: for measuring the real path.
+SDL_Window* sdl_window_handle();
+void sdl_window_redraw();

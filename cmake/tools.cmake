@@ -1,1 +1,0 @@
-# Small tools built with the program (font, picture and help compilers).

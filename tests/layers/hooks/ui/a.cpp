@@ -1,0 +1,2 @@
+#include "platform/test_hooks.h"
+void a() { fail_writes(); }
