@@ -4,16 +4,21 @@
 #            undefined-behaviour sanitizers (all but those that measure
 #            time), then every fuzz target for a bounded time
 # make deb   builds a Debian package of KESTRIM in build/ and checks it
+# make web   builds the page for the browser into build-web/
+# make serve-web  serves that page on 127.0.0.1 (PORT, default 8640)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD ?= build-web
+PORT ?= 8640
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DKESTRIM_WERROR=ON
 # A build directory configured earlier without tests gets them back here.
 MAIN_FLAGS ?= -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=OFF -DKESTRIM_FUZZ=OFF
 CTEST_FLAGS ?= -j $(JOBS) --output-on-failure --timeout 600 --no-tests=error
 
-.PHONY: all deps test-deps configure build run test test-main test-asan test-fuzz bench deb clean
+.PHONY: all deps test-deps configure build run test test-main test-asan test-fuzz bench deb clean \
+        web web-deps web-test-deps serve-web
 
 all: build
 
@@ -56,7 +61,8 @@ test: test-deps
 	if [ $$status -ne 0 ]; then echo "make test: some tests failed"; fi; \
 	exit $$status
 
-test-main: build
+# The browser tests need the page and the browser driver beside the build.
+test-main: build web web-test-deps
 	@cd $(BUILD) && ctest $(CTEST_FLAGS)
 
 test-asan: test-deps
@@ -77,8 +83,26 @@ deb: test-deps build
 	@deb=$$(ls -t $(BUILD)/package/kestrim_*.deb | head -n 1); \
 	lintian --fail-on error "$$deb" && echo "$$deb"
 
-bench: build
+bench: build web web-test-deps
 	@$(BUILD)/bench/kestrim_bench_ratios
+	@node tests/web/bench_web.mjs
+
+web-deps:
+	@tools/install-web-deps.sh
+
+# The browser build takes the fonts and the data the native build generated.
+web: build web-deps
+	@NODE_PATH="$$(tools/web-node-path.sh)" emcmake cmake -S . -B $(WEB_BUILD)/.cmake -G Ninja \
+	  $(CMAKE_FLAGS) -DKESTRIM_HOST_BUILD=$(CURDIR)/$(BUILD) \
+	  -DKESTRIM_WEB_OUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+	@NODE_PATH="$$(tools/web-node-path.sh)" cmake --build $(WEB_BUILD)/.cmake -j $(JOBS)
+
+web-test-deps: web-deps
+	@tools/install-web-deps.sh --test $(BUILD)/web-test
+
+serve-web: web
+	@echo "KESTRIM at http://127.0.0.1:$(PORT)/"
+	@python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD) $(PORT)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -9,7 +9,7 @@ A file may include its own layer and the layers below it. engine, dict and
 help are one layer, the subsystems' cores. Within the platform, only the
 backends include a backend's headers. The backend contract and the tests'
 hooks are no part of what the program calls: outside the platform only the
-program's main includes platform/backend.h, and nothing includes
+program's mains (the window's, the browser's) include platform/backend.h, and nothing includes
 platform/test_hooks.h. A header and its source file are one module, and no
 chain of includes may lead from a module back to itself.
 
@@ -26,7 +26,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
 # Headers of the platform that the program above it does not include, and
 # the files above the platform that may.
-PLATFORM_ONLY = {"platform/backend.h": {"shell/main.cpp"}, "platform/test_hooks.h": set()}
+# The browser build has a main of its own, shell/web_main.cpp.
+PLATFORM_ONLY = {"platform/backend.h": {"shell/main.cpp", "shell/web_main.cpp"},
+                 "platform/test_hooks.h": set()}
 
 
 def folder_of(path):

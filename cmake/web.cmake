@@ -1,0 +1,45 @@
+# The native build's share of the browser build: the page's key table checked
+# here, the desktop run of the browser tests' scripted session, and the tests
+# in a real browser against the page that `make web` put into build-web/.
+set(KESTRIM_WEB_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "The page built by make web")
+
+add_library(kestrim_web_keys STATIC ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_keys.cpp)
+target_include_directories(kestrim_web_keys PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(kestrim_web_keys PRIVATE kestrim_warnings)
+
+if(KESTRIM_TESTS)
+  add_executable(test_web_keys ${PROJECT_SOURCE_DIR}/tests/web/web_keys_test.cpp)
+  target_link_libraries(test_web_keys PRIVATE kestrim_web_keys GTest::gtest_main)
+  target_link_libraries(test_web_keys PRIVATE kestrim_warnings)
+  gtest_discover_tests(test_web_keys DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;web")
+
+  add_executable(web_bench_compose ${PROJECT_SOURCE_DIR}/tests/web/bench_compose.cpp)
+  target_link_libraries(web_bench_compose PRIVATE kestrim_headless)
+  target_link_libraries(web_bench_compose PRIVATE kestrim_warnings)
+  set_target_properties(web_bench_compose PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+  add_executable(web_native_session ${PROJECT_SOURCE_DIR}/tests/web/native_session.cpp)
+  target_link_libraries(web_native_session PRIVATE kestrim_headless)
+  target_link_libraries(web_native_session PRIVATE kestrim_warnings)
+  add_dependencies(web_native_session kestrim_data)
+
+  # The browser tests drive the page, which no sanitizer build changes; they
+  # run with the main build only.
+  if(KESTRIM_SANITIZE)
+    return()
+  endif()
+  set(KESTRIM_WEB_ENV
+    KESTRIM_WEB_DIR=${KESTRIM_WEB_DIR}
+    KESTRIM_WEB_MODULES=${CMAKE_BINARY_DIR}/web-test/node_modules
+    KESTRIM_NATIVE_SESSION=$<TARGET_FILE:web_native_session>
+    KESTRIM_DATA_DIR=${KESTRIM_DATA_DIR}
+    KESTRIM_GOLDEN_DIR=${PROJECT_SOURCE_DIR}/tests/golden
+    KESTRIM_WEB_ARTIFACTS=${CMAKE_BINARY_DIR}/web-artifacts)
+  # One browser per test file; each file's tests run one after another in it.
+  foreach(file page files)
+    add_test(NAME web_${file}
+      COMMAND ${CMAKE_COMMAND} -E env ${KESTRIM_WEB_ENV}
+              node --test ${PROJECT_SOURCE_DIR}/tests/web/${file}_test.mjs)
+    set_tests_properties(web_${file} PROPERTIES LABELS "web;browser" TIMEOUT 600)
+  endforeach()
+endif()

@@ -1,0 +1,80 @@
+# KESTRIM for the browser: the program's library with the page as its
+# machine, built by emcc into kestrim.js and kestrim.wasm, beside the page
+# and the run directory's data. The fonts and the data are those the native
+# build generated (its tools run on this machine, not in the browser).
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Release)
+endif()
+
+set(KESTRIM_HOST_BUILD "" CACHE PATH "The native build that generated the fonts and the data")
+set(KESTRIM_WEB_OUT "${CMAKE_BINARY_DIR}/.." CACHE PATH "Where the page is put together")
+set(KESTRIM_HOST_FONTS ${KESTRIM_HOST_BUILD}/generated/fonts_data.cpp)
+set(KESTRIM_HOST_DATA ${KESTRIM_HOST_BUILD}/data)
+foreach(needed ${KESTRIM_HOST_FONTS} ${KESTRIM_HOST_DATA}/chip.map ${KESTRIM_HOST_DATA}/help.hlp)
+  if(NOT EXISTS ${needed})
+    message(FATAL_ERROR "${needed} is missing: build the native program first (make build)")
+  endif()
+endforeach()
+
+set(KESTRIM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(KESTRIM_WERROR)
+  list(APPEND KESTRIM_WARNINGS -Werror)
+endif()
+
+file(GLOB_RECURSE KESTRIM_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
+list(FILTER KESTRIM_WEB_SOURCES EXCLUDE REGEX "/src/platform/backend/")
+# The desktop's own start (the window's main, the installed program's search
+# for its data directory) has no place in a page.
+list(FILTER KESTRIM_WEB_SOURCES EXCLUDE REGEX "/src/shell/(main|launcher)\\.cpp$")
+# The page's backend, and the window's arithmetic of changed areas, which
+# touches no window system.
+file(GLOB KESTRIM_WEB_BACKEND CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/backend/web/*.cpp)
+list(APPEND KESTRIM_WEB_SOURCES ${KESTRIM_WEB_BACKEND}
+  ${PROJECT_SOURCE_DIR}/src/platform/backend/sdl/sdl_frame.cpp ${KESTRIM_HOST_FONTS})
+
+add_executable(kestrim ${KESTRIM_WEB_SOURCES})
+target_include_directories(kestrim PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(kestrim PRIVATE ${KESTRIM_WARNINGS})
+set(KESTRIM_WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/backend/web)
+# The program's loops wait and draw inside themselves; each wait hands the
+# tab back to the browser and resumes where it stopped.
+set(KESTRIM_WEB_LINK_FLAGS
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
+  -sINITIAL_MEMORY=67108864 -sALLOW_MEMORY_GROWTH=0 -sTOTAL_STACK=5242880
+  -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8
+  "SHELL:--js-library ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_library.js")
+target_link_options(kestrim PRIVATE ${KESTRIM_WEB_LINK_FLAGS}
+  "SHELL:--preload-file ${KESTRIM_HOST_DATA}@/seed")
+set_target_properties(kestrim PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${KESTRIM_WEB_OUT})
+set_property(TARGET kestrim APPEND PROPERTY LINK_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_library.js
+  ${KESTRIM_HOST_DATA}/chip.map ${KESTRIM_HOST_DATA}/help.hlp)
+
+# The page itself.
+foreach(page index.html page.js)
+  add_custom_command(OUTPUT ${KESTRIM_WEB_OUT}/${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIM_WEB_PAGE_DIR}/${page} ${KESTRIM_WEB_OUT}/${page}
+    DEPENDS ${KESTRIM_WEB_PAGE_DIR}/${page}
+    COMMENT "Page ${page}")
+  list(APPEND KESTRIM_WEB_PAGE ${KESTRIM_WEB_OUT}/${page})
+endforeach()
+add_custom_target(kestrim_page ALL DEPENDS ${KESTRIM_WEB_PAGE})
+
+# The reply benchmark in the browser: the program's code with the same
+# settings, a main of its own, and a page that runs it (make bench).
+set(KESTRIM_WEB_BENCH_SOURCES ${KESTRIM_WEB_SOURCES})
+list(FILTER KESTRIM_WEB_BENCH_SOURCES EXCLUDE REGEX "/src/shell/web_main\\.cpp$")
+add_executable(kestrim_bench_compose ${KESTRIM_WEB_BENCH_SOURCES}
+  ${PROJECT_SOURCE_DIR}/tests/web/bench_compose.cpp)
+target_include_directories(kestrim_bench_compose PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_compile_options(kestrim_bench_compose PRIVATE ${KESTRIM_WARNINGS})
+target_link_options(kestrim_bench_compose PRIVATE ${KESTRIM_WEB_LINK_FLAGS})
+set_target_properties(kestrim_bench_compose PROPERTIES SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+file(WRITE ${CMAKE_BINARY_DIR}/bench/index.html
+  "<!DOCTYPE html><meta charset=utf-8><title>bench</title>\n"
+  "<script src=kestrim_bench_compose.js></script>\n")

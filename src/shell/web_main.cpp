@@ -1,0 +1,13 @@
+// The program in a browser tab.
+#include "commands/commands.h"
+#include "platform/backend.h"
+#include "platform/backend/web/web_backend.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+  web_enter_run_directory();
+  platform_use_backend(web_backend());
+  web_set_save_handler(save_learned);
+  return kestrim_main(argc, argv);
+}

@@ -1,0 +1,236 @@
+// What the browser tests and the browser benchmark share: the page served on
+// 127.0.0.1, Debian's chromium driven through playwright-core, the picture as
+// the canvas holds it and as a screenshot shows it, the scripted session, and
+// waiting for what is looked for (never for a fixed time).
+import { createRequire } from 'node:module';
+import { createServer } from 'node:http';
+import { readFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { inflateSync } from 'node:zlib';
+import path from 'node:path';
+
+export const env = {
+  webDir: process.env.KESTRIM_WEB_DIR,
+  modules: process.env.KESTRIM_WEB_MODULES,
+  nativeSession: process.env.KESTRIM_NATIVE_SESSION,
+  dataDir: process.env.KESTRIM_DATA_DIR,
+  goldenDir: process.env.KESTRIM_GOLDEN_DIR,
+  artifacts: process.env.KESTRIM_WEB_ARTIFACTS || '/tmp/kestrim-web-artifacts',
+};
+export const here = path.dirname(new URL(import.meta.url).pathname);
+
+// Says what is missing instead of failing somewhere further on.
+export function missingParts() {
+  const missing = [];
+  if (!env.webDir || !existsSync(path.join(env.webDir, 'kestrim.wasm'))) {
+    missing.push(`the page (${env.webDir}/kestrim.wasm): run make web (needs Debian's emscripten and node-acorn)`);
+  }
+  if (!env.modules || !existsSync(path.join(env.modules, 'playwright-core'))) {
+    missing.push(`playwright-core in ${env.modules}: run make web-test-deps (needs npm)`);
+  }
+  if (!chromiumPath()) missing.push("chromium on PATH or in KESTRIM_CHROMIUM: install Debian's chromium");
+  return missing;
+}
+
+export function chromiumPath() {
+  if (process.env.KESTRIM_CHROMIUM) return process.env.KESTRIM_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const p = path.join(dir || '.', name);
+      if (existsSync(p)) return p;
+    }
+  }
+  return null;
+}
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream' };
+
+// A static server for build-web/ on a free port of 127.0.0.1.
+export async function serve(dir = env.webDir) {
+  const server = createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const name = url.pathname === '/' ? 'index.html' : path.basename(url.pathname);
+    const file = path.join(dir, name);
+    if (!existsSync(file)) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(name)] || 'application/octet-stream',
+                         'Cache-Control': 'no-store' });
+    res.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`,
+           close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+export async function launch() {
+  const require = createRequire(path.join(env.modules, 'x.js'));
+  const { chromium } = require('playwright-core');
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+export async function waitFor(what, test, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// Opens the page and waits for the program's first picture.
+export async function openPage(context, url, errors = []) {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.setViewportSize({ width: 1400, height: 1100 });
+  await page.goto(url);
+  await waitFor('the first picture', () => page.evaluate(() =>
+      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  return page;
+}
+
+// The program waits for the user and the picture has stopped changing.
+export async function settle(page) {
+  let last = -1;
+  await waitFor('the program to wait for the user', async () => {
+    const s = await page.evaluate(() => ({ waiting: Module.page.state.waiting,
+                                           frames: Module.page.state.frames || 0 }));
+    const settled = s.waiting && s.frames === last;
+    last = s.frames;
+    return settled;
+  });
+}
+
+// Moves the real pointer over screen pixel (x, y) of the picture.
+export async function pointTo(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { x: b.left, y: b.top, w: b.width, h: b.height };
+  });
+  await page.mouse.move(r.x + (x + 0.5) * r.w / 640, r.y + (y + 0.5) * r.h / 480);
+}
+
+// Key names of session.txt as the browser names them.
+const KEYS = { Enter: 'Enter', Escape: 'Escape', Backspace: 'Backspace', Tab: 'Tab' };
+
+export function sessionSteps() {
+  return readFileSync(path.join(here, 'session.txt'), 'utf8').split('\n')
+      .filter((l) => l.startsWith('type ') || l.startsWith('key '))
+      .map((l) => l.startsWith('type ') ? { type: l.slice(5) } : { key: l.slice(4) });
+}
+
+export async function runSession(page) {
+  for (const step of sessionSteps()) {
+    if (step.type !== undefined) await page.keyboard.type(step.type);
+    else await page.keyboard.press(KEYS[step.key] || step.key);
+    await settle(page);
+  }
+}
+
+// The desktop build's learned files after the same session.
+export function nativeSessionFiles(runDir) {
+  execFileSync(env.nativeSession, [path.join(here, 'session.txt'), env.dataDir, runDir],
+               { stdio: ['ignore', 'ignore', 'inherit'] });
+}
+
+// The picture as the canvas holds it: 640 x 480 RGBA bytes.
+export async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return Array.from(c.getContext('2d').getImageData(0, 0, 640, 480).data);
+  });
+  return Uint8Array.from(data);
+}
+
+// One rectangle of the canvas, as 'r,g,b' strings row by row.
+export async function canvasArea(page, x, y, w, h) {
+  return page.evaluate(([x, y, w, h]) => {
+    const d = document.getElementById('canvas').getContext('2d').getImageData(x, y, w, h).data;
+    const out = [];
+    for (let i = 0; i < d.length; i += 4) out.push(d[i] + ',' + d[i + 1] + ',' + d[i + 2]);
+    return out.join(' ');
+  }, [x, y, w, h]);
+}
+
+export function rgbAt(pixels, width, x, y) {
+  const i = (y * width + x) * 4;
+  return [pixels[i], pixels[i + 1], pixels[i + 2]];
+}
+
+// The EGA colours the program starts with, 0..255, with the three the main
+// screen sets for itself.
+const EGA = [[0, 0, 0], [0, 0, 42], [0, 42, 0], [0, 42, 42], [42, 0, 0], [42, 0, 42],
+             [42, 21, 0], [42, 42, 42], [21, 21, 21], [21, 21, 63], [21, 63, 21],
+             [21, 63, 63], [63, 21, 21], [63, 21, 63], [63, 63, 21], [63, 63, 63]];
+export function colour(n, palette = EGA) {
+  return palette[n].map((v) => Math.floor(v * 255 / 63));
+}
+export const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+
+// Pixels of a colour in the conversation window, where replies are drawn.
+export function conversationPixels(pixels, rgb) {
+  let n = 0;
+  for (let y = 54; y < 53 + 146; ++y)
+    for (let x = 201; x < 200 + 420; ++x) n += same(rgbAt(pixels, 640, x, y), rgb) ? 1 : 0;
+  return n;
+}
+
+// PNG to RGBA bytes (8 bits a sample, RGB or RGBA, not interlaced: what
+// chromium's screenshots and the golden pictures are).
+export function decodePng(buffer) {
+  let pos = 8, width = 0, height = 0, type = 0;
+  const chunks = [];
+  while (pos < buffer.length) {
+    const length = buffer.readUInt32BE(pos);
+    const name = buffer.toString('latin1', pos + 4, pos + 8);
+    const body = buffer.subarray(pos + 8, pos + 8 + length);
+    if (name === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('unsupported PNG');
+      type = body[9];
+    } else if (name === 'IDAT') {
+      chunks.push(body);
+    }
+    pos += 12 + length;
+  }
+  const channels = { 2: 3, 6: 4 }[type];
+  if (!channels) throw new Error('unsupported PNG colour type ' + type);
+  const raw = inflateSync(Buffer.concat(chunks));
+  const stride = width * channels;
+  const out = new Uint8Array(width * height * 4);
+  const prev = new Uint8Array(stride), cur = new Uint8Array(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? cur[i - channels] : 0, b = prev[i];
+      const c = i >= channels ? prev[i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      cur[i] = v & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      out.set(cur.subarray(x * channels, x * channels + 3), (y * width + x) * 4);
+      out[(y * width + x) * 4 + 3] = channels === 4 ? cur[x * channels + 3] : 255;
+    }
+    prev.set(cur);
+  }
+  return { width, height, pixels: out };
+}
+
+export function keepArtifact(name, bytes) {
+  mkdirSync(env.artifacts, { recursive: true });
+  writeFileSync(path.join(env.artifacts, name), bytes);
+  return path.join(env.artifacts, name);
+}

@@ -1,0 +1,293 @@
+// The page in a real browser: the main screen, a reply, the help viewer,
+// LOOK with a new word, the keys the browser must leave alone, speech, the
+// goodbye line, and what is learned kept across a reload.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import * as h from './harness.mjs';
+
+let server, browser;
+
+before(async () => {
+  const missing = h.missingParts();
+  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
+  server = await h.serve();
+  browser = await h.launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A page in a browser profile of its own; the welcome ended as a user ends it.
+async function started(query = '', init = null) {
+  const context = await browser.newContext();
+  if (init) await context.addInitScript(init);
+  const errors = [];
+  const page = await h.openPage(context, server.url + query, errors);
+  await page.keyboard.type('1');
+  await h.settle(page);
+  return { context, page, errors };
+}
+
+const golden = (name) => h.decodePng(readFileSync(path.join(h.env.goldenDir, name)));
+
+function area(pixels, width, x0, y0, w, h0) {
+  const out = [];
+  for (let y = y0; y < y0 + h0; ++y)
+    for (let x = x0; x < x0 + w; ++x) out.push(h.rgbAt(pixels, width, x, y).join(','));
+  return out;
+}
+
+async function storeFile(page, name) {
+  return page.evaluate((n) => {
+    const fs = Module.FS;
+    const found = fs.readdir('/kestrim').find((f) => f.toLowerCase() === n.toLowerCase());
+    return found ? Array.from(fs.readFile('/kestrim/' + found)) : null;
+  }, name);
+}
+
+// The browser's own store, read apart from the program's copy in memory.
+async function storedInBrowser(page, name) {
+  return page.evaluate((n) => new Promise((resolve) => {
+    const open = indexedDB.open('/kestrim');
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) { resolve(null); return; }
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/kestrim/' + n);
+      get.onsuccess = () => resolve(get.result && get.result.contents
+                                    ? Array.from(get.result.contents) : null);
+      get.onerror = () => resolve(null);
+    };
+    open.onerror = () => resolve(null);
+  }), name);
+}
+
+// The windows whose content depends on the run: the welcome in the input
+// screen, the messages and the clock.
+const CHANGING = [[196, 49, 428, 154], [196, 212, 428, 50], [196, 286, 228, 112],
+                  [460, 292, 120, 40]];
+const changing = (x, y) => CHANGING.some(([ax, ay, aw, ah]) =>
+    x >= ax && x < ax + aw && y >= ay && y < ay + ah);
+
+test('the main screen after start-up, whole-number scale, sharp pixels, border colour', async () => {
+  const { context, page, errors } = await started();
+  await h.pointTo(page, 600, 150);  // over the input screen, which is not compared
+  await h.settle(page);
+  const want = golden('main_screen.png');
+  const got = await h.canvasPixels(page);
+  const wrong = [];
+  for (let y = 0; y < 480; ++y)
+    for (let x = 0; x < 640; ++x)
+      if (!changing(x, y) && !h.same(h.rgbAt(got, 640, x, y), h.rgbAt(want.pixels, 640, x, y)))
+        wrong.push([x, y]);
+  assert.equal(wrong.length, 0, `pixels differ from the golden main screen, first at ${wrong[0]}`);
+
+  // 1400 x 1100 fits the picture twice over: every screen pixel is a 2 x 2
+  // block of its colour, and around it lies the border colour (colour 3,
+  // which the main screen sets to 13, 13, 13).
+  const shot = h.decodePng(await page.screenshot());
+  h.keepArtifact('main_screen_page.png', await page.screenshot());
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width, h: r.height };
+  });
+  assert.deepEqual([box.w, box.h], [1280, 960]);
+  for (const [x, y] of [[5, 5], [100, 380], [613, 20], [320, 470]]) {
+    const px = got.subarray((y * 640 + x) * 4, (y * 640 + x) * 4 + 3);
+    for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
+      assert.deepEqual(h.rgbAt(shot.pixels, shot.width, box.x + 2 * x + dx, box.y + 2 * y + dy),
+                       Array.from(px), `screen pixel ${x},${y}`);
+    }
+  }
+  const border = h.colour(3, [[13, 13, 13], [13, 13, 13], [13, 13, 13], [13, 13, 13]]);
+  assert.deepEqual(h.rgbAt(shot.pixels, shot.width, box.x - 4, box.y + 100), border);
+  assert.deepEqual(h.rgbAt(shot.pixels, shot.width, box.x + box.w + 4, box.y + box.h - 1), border);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a question gets a reply in colour 11', async () => {
+  const { context, page } = await started();
+  await page.keyboard.type('HI');
+  await page.keyboard.press('Enter');
+  await h.waitFor('a reply in colour 11', async () =>
+      h.conversationPixels(await h.canvasPixels(page), h.colour(11)) > 0);
+  await context.close();
+});
+
+test("the program's keys have no browser default; other keys keep theirs", async () => {
+  const { context, page } = await started();
+  await page.evaluate(() => {
+    window.keysSeen = [];
+    window.addEventListener('keydown', (e) => keysSeen.push([e.key, e.defaultPrevented]));
+  });
+  for (const key of ['F3', 'Backspace', 'Tab', 'a', 'ArrowLeft', 'F12', 'Control+r']) {
+    await page.keyboard.press(key);
+    await h.settle(page);
+  }
+  const seen = Object.fromEntries(await page.evaluate(() => keysSeen));
+  assert.deepEqual(seen, { F3: true, Backspace: true, Tab: true, a: true, ArrowLeft: true,
+                           F12: false, Control: false, r: true });
+  await context.close();
+});
+
+test('F1 opens the help viewer on its main page and X puts the screen back', async () => {
+  const { context, page } = await started();
+  // The pointer is kept at the panel's lower right corner, as in the window.
+  await h.pointTo(page, 600, 450);
+  await h.settle(page);
+  const PANEL = [115, 87, 414, 312];
+  const pointer = (x, y) => x >= 521 && y >= 389;
+  const clock = (x, y) => x >= 488 && x < 552 && y >= 304 && y < 320;
+  const panel = (px, skipClock) => {
+    const out = [];
+    for (let y = PANEL[1]; y < PANEL[1] + PANEL[3]; ++y)
+      for (let x = PANEL[0]; x < PANEL[0] + PANEL[2]; ++x)
+        out.push(pointer(x, y) || (skipClock && clock(x, y)) ? '-' : h.rgbAt(px, 640, x, y).join(','));
+    return out.join(' ');
+  };
+  const before = panel(await h.canvasPixels(page), true);
+  await page.keyboard.press('F1');
+  const g = golden('help_dialog_main.png');
+  const want = [];
+  for (let y = 0; y < g.height; ++y)
+    for (let x = 0; x < g.width; ++x)
+      want.push(pointer(PANEL[0] + x, PANEL[1] + y) ? '-' : h.rgbAt(g.pixels, g.width, x, y).join(','));
+  await h.waitFor('the help viewer on its main page', async () =>
+      panel(await h.canvasPixels(page), false) === want.join(' '));
+  await page.keyboard.press('x');
+  await h.waitFor('the screen as before the help', async () =>
+      panel(await h.canvasPixels(page), true) === before);
+  await context.close();
+});
+
+test('LOOK with a new word stores its translation, F3 its index, in the browser store', async () => {
+  const { context, page } = await started();
+  const translation = 'a dog, 4 legs; 2 ears (at least)!';
+  await page.keyboard.press('F6');
+  await page.keyboard.type('dog');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type(translation);
+  await page.keyboard.press('Enter');
+  await h.settle(page);
+  const record = Array.from(Buffer.from(translation.padEnd(73, ' '), 'latin1'));
+  assert.deepEqual(await storeFile(page, 'kestrim.dat'), record);
+  await page.keyboard.press('F3');
+  const index = Array.from(Buffer.from('DoG   ', 'latin1'));
+  await h.waitFor('the index in the browser store', async () =>
+      JSON.stringify(await storedInBrowser(page, 'kestrim.ind')) === JSON.stringify(index));
+  assert.deepEqual(await storedInBrowser(page, 'kestrim.dat'), record);
+  await context.close();
+});
+
+test('what is learned survives a reload; the page stores it as the tab goes', async () => {
+  const { context, page } = await started();
+  await page.keyboard.type('HELLO THERE');
+  await page.keyboard.press('Enter');
+  await h.settle(page);
+  await page.keyboard.press('F3');
+  await h.waitFor('the saved memory in the browser store', async () =>
+      (await storedInBrowser(page, 'KESTRIM.m0'))?.length === 32775);
+  const saved = await storeFile(page, 'KESTRIM.m0');
+
+  const printed = [];
+  page.on('console', (m) => printed.push(m.text()));
+  await page.reload();
+  await h.waitFor('the program again', () => page.evaluate(() =>
+      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  assert.deepEqual(await storeFile(page, 'KESTRIM.m0'), saved);
+  assert.ok(!printed.some((t) => t.includes('not found')), printed.join('\n'));
+
+  // More is learned and not saved by the program: going away, the page has
+  // the program save it and puts it into the store.
+  await page.keyboard.type('1');
+  await h.settle(page);
+  await page.keyboard.type('AND WHAT ELSE');
+  await page.keyboard.press('Enter');
+  await h.settle(page);
+  await page.reload();
+  await h.waitFor('the program again', () => page.evaluate(() =>
+      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  const after = await storeFile(page, 'KESTRIM.m0');
+  assert.equal(after?.length, 32775);
+  assert.notDeepEqual(after, saved, 'the second question was saved as the tab went');
+  await context.close();
+});
+
+test('goodbye ends the program with a line on the page and a button to start again', async () => {
+  const { context, page } = await started();
+  await page.keyboard.press('F7');
+  await page.waitForSelector('#ended:not([hidden])', { timeout: 30000 });
+  assert.match(await page.textContent('#ended-text'), /End KESTRIM {2}program/);
+  assert.equal((await storeFile(page, 'KESTRIM.ch'))?.length, 266);
+  await page.click('#start-again');
+  await h.waitFor('the program started again', () => page.evaluate(() =>
+      window.Module && Module.page && Module.page.isRunning() &&
+      Module.page.state.firstFrameMs !== null));
+  assert.equal(await page.isHidden('#ended'), true);
+  await context.close();
+});
+
+// Speech through the page's synthesis, recorded and ended at once, since a
+// browser without a voice may never report the end.
+const recordSpeech = () => {
+  window.spokenTexts = [];
+  if (!window.speechSynthesis) return;
+  speechSynthesis.speak = (u) => {
+    spokenTexts.push(u.text);
+    setTimeout(() => u.onend && u.onend(), 20);
+  };
+};
+
+test('speech: off by default; with ?speech=1 F4 switches it and the text is spoken whole', async () => {
+  {
+    const { context, page } = await started('', recordSpeech);
+    await page.keyboard.press('F4');
+    await page.keyboard.type('HI');
+    await page.keyboard.press('Enter');
+    await h.settle(page);
+    assert.deepEqual(await page.evaluate(() => spokenTexts), []);
+    assert.equal(await page.isChecked('#speech'), false);
+    await context.close();
+  }
+  // Started with speech, the speaker is on from the start; F4 switches it
+  // off and on again.
+  const { context, page } = await started('?speech=1', recordSpeech);
+  assert.equal(await page.isChecked('#speech'), true);
+  const spoken = () => page.evaluate(() => spokenTexts);
+  assert.ok((await spoken()).includes('My name is  kestrim'), JSON.stringify(await spoken()));
+  await page.keyboard.press('F4');
+  await h.settle(page);
+  const before = (await spoken()).length;
+  await page.keyboard.type('HI');
+  await page.keyboard.press('Enter');
+  await h.settle(page);
+  assert.equal((await spoken()).length, before, 'nothing spoken with the speaker off');
+  await page.keyboard.press('F4');
+  await h.settle(page);
+  await page.keyboard.press('F7');
+  await page.waitForSelector('#ended:not([hidden])', { timeout: 30000 });
+  assert.deepEqual((await spoken()).slice(-2),
+                   ['Good! bye  my friend.        Saving system data.', 'Chaa!o.']);
+  await context.close();
+});
+
+test('SLEEP keeps the page responsive and ends with a key', { timeout: 120000 }, async () => {
+  const { context, page } = await started();
+  const button = () => h.canvasArea(page, 22, 342, 106, 22);
+  const before = await button();
+  await page.keyboard.press('F5');
+  await h.waitFor('the SLEEP button lit', async () => (await button()) !== before);
+  // While the memory dreams, the browser still draws frames and runs the
+  // page's own work.
+  for (let i = 0; i < 5; ++i) {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  }
+  assert.equal(await page.evaluate(() => Module.page.state.waiting), false, 'still dreaming');
+  await page.keyboard.press('a');
+  await h.waitFor('the SLEEP button out', async () => (await button()) === before);
+  await h.settle(page);
+  await context.close();
+});
