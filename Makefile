@@ -1,8 +1,8 @@
 # make run   installs what is missing, builds, starts KESTRIM in run/
 # make test  installs what is missing with the test toolchain, builds, runs
 #            every test; then the same tests built with the address and
-#            undefined-behaviour sanitizers, then every fuzz target for a
-#            bounded time
+#            undefined-behaviour sanitizers (all but those that measure
+#            time), then every fuzz target for a bounded time
 # make deb   builds a Debian package of KESTRIM in build/ and checks it
 # make web   builds the page for the browser into build-web/
 # make serve-web  serves that page on 127.0.0.1 (PORT, default 8640)
@@ -68,7 +68,7 @@ test-main: build web web-test-deps
 test-asan: test-deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS)
+	@cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS) -LE perf
 
 # The fuzz targets need clang; the ordinary tests are not built here.
 test-fuzz: test-deps

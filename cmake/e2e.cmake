@@ -26,6 +26,15 @@ if(KESTRIM_E2E_TESTS)
   target_link_libraries(test_e2e PRIVATE kestrim_warnings)
   target_link_libraries(test_e2e PRIVATE kestrim_e2e_harness GTest::gtest_main)
   add_dependencies(test_e2e kestrim e2e_platform_probe kestrim_data)
-  gtest_discover_tests(test_e2e DISCOVERY_TIMEOUT 60
+  # Tests of a suite named ...Perf measure time (processor time, sound
+  # lengths): they carry the perf label, which the sanitizer pass leaves out.
+  gtest_discover_tests(test_e2e DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Perf.*"
     PROPERTIES LABELS e2e TIMEOUT 180)
+  gtest_discover_tests(test_e2e DISCOVERY_TIMEOUT 60 TEST_FILTER "*Perf.*"
+    TEST_LIST kestrim_e2e_perf_tests PROPERTIES TIMEOUT 180)
+  # Two labels do not pass through the discovery's properties whole; they are
+  # set once the discovered tests exist.
+  file(WRITE ${CMAKE_BINARY_DIR}/e2e_perf_labels.cmake
+    "set_tests_properties(\${kestrim_e2e_perf_tests} PROPERTIES LABELS \"e2e;perf\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/e2e_perf_labels.cmake)
 endif()

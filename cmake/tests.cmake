@@ -7,11 +7,13 @@ target_include_directories(kestrim_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tes
 target_link_libraries(kestrim_test_support PUBLIC kestrim_headless GTest::gtest)
 target_compile_definitions(kestrim_test_support PRIVATE
   KESTRIM_BUILD_DATA_DIR="${KESTRIM_DATA_DIR}"
-  KESTRIM_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden")
+  KESTRIM_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden"
+  KESTRIM_GOLDEN_ACTUAL_DIR="${CMAKE_BINARY_DIR}/golden-actual")
 target_link_libraries(kestrim_test_support PRIVATE kestrim_warnings)
 
-# One test program per subsystem; every test runs in a process of its own,
-# so the program's global tables start as the program starts.
+# One test program per subsystem. Installing the headless machine puts the
+# whole program back in its starting state, so a test program passes run
+# whole in one process as well as one test a process under ctest.
 foreach(suite common platform shell engine input ui dict help scenario faults soak)
   file(GLOB suite_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${suite}/*.cpp)
   if(suite_sources)
@@ -21,6 +23,14 @@ foreach(suite common platform shell engine input ui dict help scenario faults so
     add_dependencies(test_${suite} kestrim_data)
     gtest_discover_tests(test_${suite} DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "unit;${suite}" TIMEOUT 300)
+    # The same tests all in one process, twice over in shuffled orders: what
+    # one test leaves behind must never change another's result.
+    if(NOT suite STREQUAL "soak")
+      add_test(NAME ${suite}.AllInOneProcess
+        COMMAND test_${suite} --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=1224
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${suite}.AllInOneProcess PROPERTIES LABELS "unit;${suite}" TIMEOUT 600)
+    endif()
   endif()
 endforeach()
 

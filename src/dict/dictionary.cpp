@@ -171,3 +171,13 @@ bool save_dictionary_index() {
   dict_dirty = 0;
   return true;
 }
+
+void reset_dictionary_state() {
+  dict_keys.clear();
+  dict_key_ptrs.clear();
+  dict_count = 0;
+  std::memset(dict_key, 0, sizeof dict_key);
+  std::memset(dict_record, 0, sizeof dict_record);
+  dict_pos = 0;
+  dict_dirty = 0;
+}

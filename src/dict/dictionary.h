@@ -35,3 +35,5 @@ void dict_store(const char* text);
 // Writes the index and reads it back; false when it could not be written (the
 // new words then stay in memory and dict_dirty stays 1).
 bool save_dictionary_index();
+// Puts this piece back as the program finds it at start.
+void reset_dictionary_state();

@@ -81,3 +81,9 @@ void save_memory_file() {
   }
   if (!dos_replace_file(name, file.data(), file.size())) report_missing(name);
 }
+
+void reset_bit_memory_state() {
+  std::memset(bit_memory, 0, sizeof bit_memory);
+  memory_cursor = 1;
+  last_bit = 0;
+}

@@ -16,3 +16,5 @@ int16_t memory_step(int16_t x);
 // KESTRIM.m0: the 16384 words little-endian behind the learned-file header.
 void load_memory_file();  // memory_op(0, MEMORY_LOAD)
 void save_memory_file();  // memory_op(0, MEMORY_SAVE)
+// Puts this piece back as the program finds it at start.
+void reset_bit_memory_state();

@@ -35,3 +35,5 @@ void load_char_table() {
   learned_file_name(name, sizeof name, "ch");
   read_headed_file(name, char_table, sizeof char_table);
 }
+
+void reset_conversation_state() { std::memset(char_table, 0, sizeof char_table); }

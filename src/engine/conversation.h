@@ -15,3 +15,5 @@ extern uint8_t char_table[259];
 void compose_reply(const char* question, char* reply);
 // KESTRIM.ch: the 259 bytes of the table behind the learned-file header.
 void load_char_table();
+// Puts this piece back as the program finds it at start.
+void reset_conversation_state();

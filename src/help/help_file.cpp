@@ -225,3 +225,10 @@ void append_help_topic(const char* name) {
   }
   std::fclose(f);
 }
+
+void reset_help_file_state() {
+  std::memset(help_lines, 0, sizeof help_lines);
+  help_topic_count = 0;
+  std::memset(help_index, 0, sizeof help_index);
+  help_file_size = 0;
+}

@@ -23,3 +23,5 @@ void build_help_index();
 void load_help_topic(const char* name);
 void append_help_topic(const char* name);
 int32_t help_chunk_length(int16_t* k, int32_t pos);
+// Puts this piece back as the program finds it at start.
+void reset_help_file_state();

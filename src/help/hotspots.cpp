@@ -35,3 +35,5 @@ void add_help_hotspot(int16_t right, int16_t bottom, int16_t w, int16_t h) {
   // A twelfth reference and any after it take the last slot over and over.
   if (next_hotspot_slot < SLOT_LAST_HOTSPOT) ++next_hotspot_slot;
 }
+
+void reset_hotspots_state() { next_hotspot_slot = SLOT_FIRST_HOTSPOT; }

@@ -128,3 +128,8 @@ void screen_stash(char op, WindowRec rect) {
   if (op == STASH_RESTORE) restore_screen();
   mouse_show();
 }
+
+void reset_screen_stash_state() {
+  forget_kept_strips();
+  stash = StashGeometry{};
+}

@@ -8,3 +8,5 @@ constexpr char STASH_SAVE = 'S';     // keeps the screen under rect in the strip
 constexpr char STASH_RESTORE = 'H';  // puts it back and removes the files
 
 void screen_stash(char op, WindowRec rect);
+// Puts this piece back as the program finds it at start.
+void reset_screen_stash_state();

@@ -97,3 +97,5 @@ void edit_translation(char* result, char* text) {
   std::memcpy(result, text, std::strlen(text) + 1);
   highlight_window(SLOT_HELP_LINE, 0);
 }
+
+void reset_dialogs_state() { std::memset(look_word, 0, sizeof look_word); }

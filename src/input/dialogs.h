@@ -11,3 +11,5 @@ void look_dialog();
 // Edits text (at most 73 characters, room for 75 bytes) in the help-line box;
 // result (room for 74 bytes) gets the final text, or an empty text after Esc.
 void edit_translation(char* result, char* text);
+// Puts this piece back as the program finds it at start.
+void reset_dialogs_state();

@@ -266,3 +266,9 @@ void help_dialog(char* path) {
     }
   }
 }
+
+void reset_help_dialog_state() {
+  std::memset(entry_topic, 0, sizeof entry_topic);
+  std::memset(general_return_path, 0, sizeof general_return_path);
+  selected_hotspot = SLOT_FIRST_HOTSPOT;
+}

@@ -107,3 +107,10 @@ void update_clock() {
   last_clock_update = clock_ticks();
   wake_for_next_refresh();
 }
+
+void reset_keyboard_state() {
+  last_clock_update = 0;
+  help_open = 0;
+  autosave_ticks = 0;
+  farewell_started = false;
+}

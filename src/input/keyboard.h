@@ -15,3 +15,5 @@ extern void (*on_autosave)();
 uint8_t poll_key(uint16_t* key);
 int16_t any_key_pressed();
 void update_clock();
+// Puts this piece back as the program finds it at start.
+void reset_keyboard_state();

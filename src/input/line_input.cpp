@@ -116,3 +116,5 @@ uint8_t mouse_hit_test(uint16_t* key) {
   }
   return 0;
 }
+
+void reset_line_input_state() { left_down = right_down = left_was_up = 0; }

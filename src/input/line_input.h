@@ -14,3 +14,5 @@ uint8_t mouse_hit_test(uint16_t* key);
 extern void (*on_command_key)(uint16_t key);
 extern void (*on_title_bar)();
 extern void (*on_farewell_box)();
+// Puts this piece back as the program finds it at start.
+void reset_line_input_state();

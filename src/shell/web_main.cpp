@@ -2,12 +2,13 @@
 #include "commands/commands.h"
 #include "platform/backend.h"
 #include "platform/backend/web/web_backend.h"
+#include "platform/backend_install.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
   web_enter_run_directory();
-  platform_use_backend(web_backend());
+  platform_install_backend(web_backend());
   web_set_save_handler(save_learned);
   return kestrim_main(argc, argv);
 }

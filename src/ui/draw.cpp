@@ -111,3 +111,5 @@ void inset_char_box(int16_t x, int16_t y, int16_t* right, int16_t* bottom, int16
   *bottom = static_cast<int16_t>(y + textheight("H") + 3);
   inset_frame(x, y, *right, *bottom);
 }
+
+void reset_draw_state() { line_height = 0; }

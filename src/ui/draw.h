@@ -14,3 +14,5 @@ void filled_box(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t fill, in
 void bevel_frame(int16_t x, int16_t y, int16_t w, int16_t h, int16_t c, int16_t colour);
 void inset_frame(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void inset_char_box(int16_t x, int16_t y, int16_t* right, int16_t* bottom, int16_t n);
+// Puts this piece back as the program finds it at start.
+void reset_draw_state();

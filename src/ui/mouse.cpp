@@ -38,3 +38,5 @@ void mouse_read(int16_t* y, int16_t* x, int16_t* left, int16_t* right) {
   // Undoes a hide that a drawing operation left behind.
   mouse_show();
 }
+
+void reset_mouse_state() { mouse_present = 0; }

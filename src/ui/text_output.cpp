@@ -87,3 +87,5 @@ void system_message(const char* text) {
   log_last_y = log_y;
   log_y = static_cast<int16_t>(log_y + LOG_PITCH);
 }
+
+void reset_text_output_state() { log_y = log_last_y = 0; }

@@ -13,3 +13,5 @@ constexpr int16_t PRINT_AS_SET = 2;     // in the colour and style already set, 
 
 void print_in_window(const char* text, WindowRec rec, int16_t mode, int16_t y, int16_t x);
 void system_message(const char* text);
+// Puts this piece back as the program finds it at start.
+void reset_text_output_state();

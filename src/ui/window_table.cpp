@@ -66,3 +66,8 @@ void init_window_table() {
   win_table[SLOT_SCREEN_FRAME].height = static_cast<int16_t>(max_y - 9);
   log_window = win_table[SLOT_SYSTEM];
 }
+
+void reset_window_table_state() {
+  std::memset(win_table, 0, sizeof win_table);
+  std::memset(&log_window, 0, sizeof log_window);
+}

@@ -49,3 +49,5 @@ extern WindowRec win_table[32];
 extern WindowRec log_window;
 
 void init_window_table();
+// Puts this piece back as the program finds it at start.
+void reset_window_table_state();

@@ -666,6 +666,13 @@ bool Session::wait_exit(int timeout_ms, int* exit_code) {
 
 bool Session::running() { return pid_ > 0 && !wait_exit(0); }
 
+double Session::cpu_seconds_over(double seconds) const {
+  const double before = cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double after = cpu_seconds();
+  return before < 0 || after < 0 ? -1 : after - before;
+}
+
 double Session::cpu_seconds() const {
   const std::string stat = read_file("/proc/" + std::to_string(pid_) + "/stat");
   const size_t paren = stat.rfind(')');

@@ -207,6 +207,9 @@ class Session {
   bool running();
   // Processor time the program has used so far, in seconds.
   double cpu_seconds() const;
+  // Processor seconds the program uses over the next `seconds` of wall time:
+  // a measurement over a fixed stretch, not a wait for something to happen.
+  double cpu_seconds_over(double seconds) const;
   // Everything worth printing when a test fails: output, errors, window.
   std::string diagnostics() const;
 

@@ -43,13 +43,15 @@ std::vector<e2e::Rgb> panel_area(e2e::Session& s, bool skip_clock) {
 // The area once two screenshots a moment apart agree.
 std::vector<e2e::Rgb> settled_panel_area(e2e::Session& s) {
   std::vector<e2e::Rgb> last;
-  eventually([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    std::vector<e2e::Rgb> now = panel_area(s, true);
-    const bool settled = !now.empty() && now == last;
-    last = now;
-    return settled;
-  });
+  // Asked every 700 ms: a moment long enough for a drawing under way to show.
+  e2e::eventually(
+      [&] {
+        std::vector<e2e::Rgb> now = panel_area(s, true);
+        const bool settled = !now.empty() && now == last;
+        last = now;
+        return settled;
+      },
+      20000, 700);
   return last;
 }
 
@@ -102,7 +104,7 @@ TEST_F(HelpViewer, ReferenceToAnUnwrittenPageAppendsIt) {
   for (int i = 2; i < 17; ++i) main_page += "\r\n";
   e2e::write_file(dir.file("help.hlp"), main_page);
   start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  settled_panel_area(session);  // the main screen is up and takes keys
 
   ASSERT_TRUE(session.key("F1"));
   ASSERT_TRUE(session.key("Return"));
@@ -115,16 +117,18 @@ TEST_F(HelpViewer, ReferenceToAnUnwrittenPageAppendsIt) {
   end();
 }
 
-TEST_F(HelpViewer, OpenHelpCostsAlmostNoProcessorTime) {
+// Processor time is measured, so these stay out of the sanitizer build.
+struct HelpViewerPerf : HelpViewer {};
+
+TEST_F(HelpViewerPerf, OpenHelpCostsAlmostNoProcessorTime) {
   start();
   ASSERT_TRUE(session.move_to(600, 450));
   settled_panel_area(session);
   ASSERT_TRUE(session.key("F1"));
   ASSERT_TRUE(eventually([&] { return e2e::file_exists(dir.file("$$$$.TMP")); }));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const double before = session.cpu_seconds();
-  std::this_thread::sleep_for(std::chrono::seconds(4));
-  const double used = session.cpu_seconds() - before;
+  settled_panel_area(session);  // the dialog is drawn whole
+  const double used = session.cpu_seconds_over(4);
+  EXPECT_GE(used, 0);
   EXPECT_LT(used, 0.08) << "under 2% of a core over four seconds";
   ASSERT_TRUE(session.key("x"));
   end();

@@ -20,6 +20,7 @@
 
 #include "platform/backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend_install.h"
 #include "platform/bgi.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  platform_use_backend(sdl_backend());
+  platform_install_backend(sdl_backend());
   platform_install_signal_handlers();
   const int display = video_display_combination();
   say("display 0x%02X\n", display);

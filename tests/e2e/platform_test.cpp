@@ -203,9 +203,11 @@ TEST_F(Probe, ThePointerIsDrawnWhereTheDriverHasIt) {
   open(1024, 768);
   ASSERT_TRUE(session->move_to(100, 100));
   ASSERT_TRUE(session->wait_output("mouse 0 100 100\n")) << session->diagnostics();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const e2e::Screenshot shot = session->screenshot();
-  ASSERT_TRUE(shot.ok);
+  e2e::Screenshot shot;
+  ASSERT_TRUE(e2e::eventually([&] {
+    shot = session->screenshot();
+    return shot.ok && shot.picture_pixel(102, 106) == e2e::ega_colour(15);
+  })) << "the pointer is drawn";
   // An arrow with its tip at the hot spot: outline black, filled white, over
   // the green stripe of colour 2.
   EXPECT_EQ(shot.picture_pixel(100, 100), e2e::ega_colour(0));
@@ -215,9 +217,11 @@ TEST_F(Probe, ThePointerIsDrawnWhereTheDriverHasIt) {
 
   ASSERT_TRUE(session->move_to(300, 300));
   ASSERT_TRUE(session->wait_output("mouse 0 300 300\n")) << session->diagnostics();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const e2e::Screenshot moved = session->screenshot();
-  ASSERT_TRUE(moved.ok);
+  e2e::Screenshot moved;
+  ASSERT_TRUE(e2e::eventually([&] {
+    moved = session->screenshot();
+    return moved.ok && moved.picture_pixel(302, 306) == e2e::ega_colour(15);
+  })) << "the pointer is drawn where it went";
   EXPECT_EQ(moved.picture_pixel(100, 100), e2e::ega_colour(2)) << "the picture under it is back";
   EXPECT_EQ(moved.picture_pixel(102, 106), e2e::ega_colour(2));
   EXPECT_EQ(moved.picture_pixel(302, 306), e2e::ega_colour(15));
@@ -227,9 +231,11 @@ TEST_F(Probe, ChangesOfThePictureAndThePaletteAreShown) {
   open(1600, 1200, {"--hide-pointer"});
   ASSERT_TRUE(session->key("b"));
   ASSERT_TRUE(session->wait_output("key 98\n")) << session->diagnostics();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  e2e::Screenshot shot = session->screenshot();
-  ASSERT_TRUE(shot.ok);
+  e2e::Screenshot shot;
+  ASSERT_TRUE(e2e::eventually([&] {
+    shot = session->screenshot();
+    return shot.ok && shot.picture_pixel(300, 200) == e2e::ega_colour(14);
+  })) << "the bar is shown";
   for (int x : {300, 309}) {
     for (int y : {200, 209}) EXPECT_EQ(shot.picture_pixel(x, y), e2e::ega_colour(14));
   }
@@ -240,18 +246,22 @@ TEST_F(Probe, ChangesOfThePictureAndThePaletteAreShown) {
 
   ASSERT_TRUE(session->key("p"));
   ASSERT_TRUE(session->wait_output("key 112\n")) << session->diagnostics();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  shot = session->screenshot();
-  ASSERT_TRUE(shot.ok);
-  EXPECT_EQ(shot.picture_pixel(60, 0), (e2e::Rgb{255, 0, 0})) << "every pixel of colour 1";
+  EXPECT_TRUE(e2e::eventually([&] {
+    shot = session->screenshot();
+    return shot.ok && shot.picture_pixel(60, 0) == e2e::Rgb{255, 0, 0};
+  })) << "every pixel of colour 1";
   EXPECT_EQ(shot.picture_pixel(60, 479), (e2e::Rgb{255, 0, 0}));
   EXPECT_EQ(shot.picture_pixel(20, 240), e2e::ega_colour(0));
   EXPECT_EQ(shot.picture_pixel(305, 205), e2e::ega_colour(14));
 }
 
+// Sound lengths, refresh times and processor time are measured, so these
+// stay out of the sanitizer build.
+struct ProbePerf : Probe {};
+
 // SDL's disk driver writes what the sound device would play into a file:
 // 16-bit samples at the rate the device was opened with.
-TEST_F(Probe, TheSpeakerPlaysASquareWaveForTheWholeTone) {
+TEST_F(ProbePerf, TheSpeakerPlaysASquareWaveForTheWholeTone) {
   e2e::TempDir sound_dir;
   const std::string raw = sound_dir.file("speaker.raw");
   session = std::make_unique<e2e::Session>(1024, 768);
@@ -262,17 +272,22 @@ TEST_F(Probe, TheSpeakerPlaysASquareWaveForTheWholeTone) {
   ASSERT_TRUE(session->wait_output("ready\n")) << session->diagnostics();
   ASSERT_TRUE(session->key("t"));
   ASSERT_TRUE(session->wait_output("key 116\n")) << session->diagnostics();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string bytes = e2e::read_file(raw);
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  size_t first = samples.size(), last = 0;
+  // The device writes on: the tone is whole once silence follows it.
+  std::vector<int16_t> samples;
+  size_t first = 0, last = 0;
+  e2e::eventually([&] {
+    const std::string bytes = e2e::read_file(raw);
+    samples.assign(bytes.size() / 2, 0);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    first = samples.size(), last = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      if (samples[i] == 0) continue;
+      first = std::min(first, i);
+      last = i;
+    }
+    return first < last && samples.size() - last > 44100 / 10;
+  });
   int crossings = 0;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] == 0) continue;
-    first = std::min(first, i);
-    last = i;
-  }
   ASSERT_LT(first, last) << "the tone was played, " << samples.size() << " samples";
   for (size_t i = first + 1; i <= last; ++i) crossings += (samples[i] > 0) != (samples[i - 1] > 0);
   const double seconds = static_cast<double>(last - first + 1) / 44100;
@@ -283,7 +298,7 @@ TEST_F(Probe, TheSpeakerPlaysASquareWaveForTheWholeTone) {
   }
 }
 
-TEST_F(Probe, EachStepOfAPaletteFadeIsShownOnItsOwnRefresh) {
+TEST_F(ProbePerf, EachStepOfAPaletteFadeIsShownOnItsOwnRefresh) {
   open(1024, 768, {"--hide-pointer"});
   ASSERT_TRUE(session->key("f"));
   ASSERT_TRUE(session->wait_output("key 102\n")) << session->diagnostics();
@@ -292,18 +307,20 @@ TEST_F(Probe, EachStepOfAPaletteFadeIsShownOnItsOwnRefresh) {
   const int ms = std::atoi(lines[0].c_str() + 5);
   EXPECT_GE(ms, 15 * 10) << "sixteen writes, one a display refresh";
   EXPECT_LT(ms, 2000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const e2e::Screenshot shot = session->screenshot();
-  ASSERT_TRUE(shot.ok);
-  EXPECT_EQ(shot.picture_pixel(100, 240), (e2e::Rgb{0, 12, 0})) << "the last step stays";
+  EXPECT_TRUE(e2e::eventually([&] {
+    const e2e::Screenshot shot = session->screenshot();
+    return shot.ok && shot.picture_pixel(100, 240) == e2e::Rgb{0, 12, 0};
+  })) << "the last step stays";
 }
 
 TEST_F(Probe, AResizedWindowLetterboxesThePictureInTheBorderColour) {
   open(1280, 1024, {"--border", "4", "--hide-pointer"});
   ASSERT_TRUE(session->resize_window(1000, 600));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const e2e::Screenshot shot = session->screenshot();
-  ASSERT_TRUE(shot.ok) << session->diagnostics();
+  e2e::Screenshot shot;
+  ASSERT_TRUE(e2e::eventually([&] {
+    shot = session->screenshot();
+    return shot.ok && shot.picture.x == 180;
+  })) << session->diagnostics();
   EXPECT_EQ(shot.picture.scale, 1);
   EXPECT_EQ(shot.picture.x, 180);
   EXPECT_EQ(shot.picture.y, 60);
@@ -415,13 +432,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProbeSignal, ::testing::Values(SIGTERM, SIGINT
                            return std::string(case_info.param == SIGTERM ? "Term" : "Int");
                          });
 
-TEST_F(Probe, WaitingForInputCostsUnderOnePercentOfACore) {
+TEST_F(ProbePerf, WaitingForInputCostsUnderOnePercentOfACore) {
   open(1024, 768);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const double before = session->cpu_seconds();
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  const double used = session->cpu_seconds() - before;
-  EXPECT_GE(before, 0);
+  const double used = session->cpu_seconds_over(5);
+  EXPECT_GE(used, 0);
   EXPECT_LT(used, 0.05) << "processor seconds in five seconds of waiting";
   EXPECT_TRUE(session->running());
 }

@@ -142,14 +142,16 @@ TEST_F(Program, AClickWhileDreamingDoesNotActLaterWhereThePointerHasGone) {
   end();
 }
 
-TEST_F(Program, WaitingForAQuestionCostsAlmostNoProcessorTime) {
+// Processor time is measured, so this stays out of the sanitizer build.
+struct ProgramPerf : Program {};
+
+TEST_F(ProgramPerf, WaitingForAQuestionCostsAlmostNoProcessorTime) {
   start();
   ASSERT_TRUE(session.type("HI"));
   ASSERT_TRUE(session.key("Return"));
   ASSERT_TRUE(eventually([&] { return reply_pixels(session) > 0; })) << session.diagnostics();
-  const double before = session.cpu_seconds();
-  std::this_thread::sleep_for(std::chrono::seconds(4));
-  const double used = session.cpu_seconds() - before;
+  const double used = session.cpu_seconds_over(4);
+  EXPECT_GE(used, 0);
   EXPECT_LT(used, 0.04) << "under 1% of a core over four seconds";
   end();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "commands/commands.h"
 #include "common/key_codes.h"
@@ -17,6 +18,7 @@ namespace {
 bool cell(int32_t n) { return bit_memory[n >> 4] & (0x8000u >> (n & 15)); }
 
 TEST(BitMemory, EighteenOnesFromTheRootThenTheWalkRestarts) {
+  headless::install();
   for (int i = 0; i < 18; ++i) EXPECT_EQ(memory_op(1, 1), 0) << "feed " << i;
   EXPECT_EQ(memory_cursor, 524287);
   for (int32_t n = 1; n < MEMORY_CELLS; n = 2 * n + 1) EXPECT_TRUE(cell(n)) << n;
@@ -29,7 +31,18 @@ TEST(BitMemory, EighteenOnesFromTheRootThenTheWalkRestarts) {
   EXPECT_EQ(memory_cursor, 25);
 }
 
+TEST(BitMemory, EighteenZerosEndOnTheFirstCellPastTheTreeAndTheNextStepIsAtTheRoot) {
+  headless::install();
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(memory_op(0, 1), 0) << "feed " << i;
+  EXPECT_EQ(memory_cursor, MEMORY_CELLS);
+  bit_memory[0] |= 0x4000;  // cell 1, the root
+  EXPECT_EQ(memory_op(0, 1), 1) << "the root gives out its bit";
+  EXPECT_EQ(memory_cursor, 2) << "the input 0 goes left";
+  EXPECT_EQ(last_bit, 1);
+}
+
 TEST(BitMemory, FeedGivesOneBitWhateverTheModeAndBitValue) {
+  headless::install();
   const int16_t modes[] = {0, 1, 2, 100, 32767};
   const int16_t bits[] = {0, 1, 5, -1};
   for (int round = 0; round < 50; ++round)
@@ -56,7 +69,7 @@ TEST(BitMemory, LoadAndSaveLeaveTheWalkAlone) {
 
 TEST(BitMemory, CellZeroIsNeverTouched) {
   for (uint16_t word0 : {uint16_t{0x8000}, uint16_t{0x0000}}) {
-    std::memset(bit_memory, 0, sizeof bit_memory);
+    headless::install();
     bit_memory[0] = word0;
     uint32_t noise = 12345;
     for (int i = 0; i < 200000; ++i) {
@@ -78,22 +91,53 @@ TEST(SleepMode, AWaitingKeyEndsItAtOnceAndIsUsedUp) {
   EXPECT_EQ(dos_direct_console_input(), -1) << "the key that ended the sleep is gone";
 }
 
-TEST(SleepMode, FeedsItsOwnOutputUntilAKeyButNotAClick) {
+// The walk as the rules give it, apart from the program's code: a memory, its
+// cursor and the last output, fed zeros one at a time.
+struct ZeroFedWalk {
+  std::vector<uint8_t> cells;
+  int32_t cursor;
+  int last;
+  ZeroFedWalk() : cells(MEMORY_CELLS), cursor(memory_cursor), last(last_bit) {
+    for (int32_t n = 0; n < MEMORY_CELLS; ++n) cells[n] = cell(n);
+  }
+  void feed_zero() {
+    const int x = 0 ^ last;
+    if (cursor >= MEMORY_CELLS) cursor = 1;
+    last = cells[cursor];
+    cells[cursor] = static_cast<uint8_t>(x);
+    cursor = 2 * cursor + x;
+  }
+  bool same_as_program() const {
+    if (cursor != memory_cursor || last != last_bit) return false;
+    for (int32_t n = 0; n < MEMORY_CELLS; ++n)
+      if (cells[n] != cell(n)) return false;
+    return true;
+  }
+};
+
+TEST(SleepMode, FeedsZerosUntilAKeyButNotAClick) {
   TestDir dir;
   init_window_table();
-  // One cell set on the root: sleeping feeds it back and the memory runs on.
+  // One cell set on the root: sleeping feeds the output back and the memory
+  // runs on.
   bit_memory[0] = 0x4000;
+  ZeroFedWalk walk;
   headless::click(300, 200);
-  headless::wait_ms(2000);
+  headless::wait_ms(200);
   headless::keys("q");
   sleep_mode();
-  int set = 0;
-  for (uint16_t w : bit_memory) set += __builtin_popcount(w);
-  EXPECT_NE(memory_cursor, 1);
-  EXPECT_GT(set, 0);
   EXPECT_EQ(win_table[12].state, 0);
   EXPECT_TRUE(headless::script_empty());
   EXPECT_EQ(dos_direct_console_input(), -1);
+  ASSERT_NE(memory_cursor, 1) << "the sleep fed nothing";
+
+  // The same state must come out of some number of zero feeds.
+  bool reached = false;
+  for (long feeds = 1; feeds <= 50'000'000 && !reached; ++feeds) {
+    walk.feed_zero();
+    reached = walk.cursor == memory_cursor && walk.same_as_program();
+  }
+  EXPECT_TRUE(reached) << "what the sleep left is no run of zero feeds";
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ std::map<int, uint8_t> ask(const std::string& question, std::string* reply) {
 }
 
 TEST(ComposeReply, WorkedSequenceFromAFreshState) {
+  headless::install();
   struct Step {
     const char* question;
     std::map<int, uint8_t> sums;  // the sums of the characters and what was stored there
@@ -58,6 +59,7 @@ TEST(ComposeReply, WorkedSequenceFromAFreshState) {
 }
 
 TEST(ComposeReply, VowelRuleAppliesToWhatIsLearned) {
+  headless::install();
   std::string reply;
   const auto changed = ask("hEllo", &reply);
   std::string stored;
@@ -69,21 +71,21 @@ TEST(ComposeReply, VowelRuleAppliesToWhatIsLearned) {
 }
 
 TEST(ComposeReply, CodesFromTheUpperHalfFeedOnlyZeros) {
+  headless::install();
   char reply[80];
   compose_reply("\x80", reply);
   uint16_t after_128[16384];
   std::memcpy(after_128, bit_memory, sizeof after_128);
   const int32_t cursor = memory_cursor;
 
-  std::memset(bit_memory, 0, sizeof bit_memory);
-  memory_cursor = 1;
-  last_bit = 0;
+  headless::install();
   compose_reply("\xE9", reply);
   EXPECT_EQ(std::memcmp(after_128, bit_memory, sizeof after_128), 0);
   EXPECT_EQ(memory_cursor, cursor);
 }
 
 TEST(ComposeReply, AnOverlongQuestionIsCutAtTheReplyBuffer) {
+  headless::install();
   // Fill the table so that every reply character is a real one.
   for (auto& c : char_table) c = 'X';
   const std::string question(200, 'B');
@@ -128,10 +130,6 @@ TEST_F(Loop, ByeEndsTheConversationWithoutLearningIt) {
     SCOPED_TRACE(c.typed);
     TestDir fresh;
     init_window_table();
-    std::memset(bit_memory, 0, sizeof bit_memory);
-    std::memset(char_table, 0, sizeof char_table);
-    memory_cursor = 1;
-    last_bit = 0;
     headless::keys("1");
     EXPECT_EQ(ends_on(c.typed), c.ends);
     if (c.ends) {
@@ -157,10 +155,7 @@ TEST_F(Loop, TheQuestionStaysInTheInputLineForTheNext) {
   uint8_t table[259];
   std::memcpy(table, char_table, sizeof table);
   std::vector<uint16_t> memory(bit_memory, bit_memory + 16384);
-  std::memset(bit_memory, 0, sizeof bit_memory);
-  std::memset(char_table, 0, sizeof char_table);
-  memory_cursor = 1;
-  last_bit = 0;
+  headless::install();
   char reply[80];
   for (int i = 0; i < 3; ++i) compose_reply("HI  ", reply);
   EXPECT_EQ(std::memcmp(table, char_table, sizeof table), 0);

@@ -238,23 +238,17 @@ TEST_F(Learned, TheDictionaryIndexIsWrittenOnlyWhenChanged) {
 }
 
 TEST_F(Learned, SaveAndRestartRestoreEverythingButTheWalk) {
-  // The first run learns and says goodbye in a process of its own.
-  const int first_exit = first_run_in_child([this] {
-    learn_something();
-    for (int i = 0; i < 1000; ++i) memory_op(i % 3 == 0, 1);
-    int code = 9;
-    try {
-      goodbye();
-    } catch (const headless::ProgramExit& e) {
-      code = e.code;
-    }
-    return code;
-  });
-  ASSERT_EQ(first_exit, 1);
+  // The first run learns and says goodbye; the second starts afresh.
+  learn_something();
+  for (int i = 0; i < 1000; ++i) memory_op(i % 3 == 0, 1);
+  EXPECT_EQ(run_piece([] { goodbye(); }), 1);
+  const LearnedState first_run = learned_state_now();
 
+  headless::install();
+  std::memcpy(prog_name, "KESTRIM", 8);
   memory_op(0, MEMORY_LOAD);
   load_char_table();
-  EXPECT_TRUE(holds_first_run_state(dir));
+  EXPECT_TRUE(holds_learned_state(first_run));
   EXPECT_EQ(memory_cursor, 1);
   EXPECT_EQ(last_bit, 0);
 }

@@ -109,10 +109,14 @@ TEST_F(Adapter, EndsQuietlyWhereItCannotSpeak) {
   EXPECT_EQ(no_engine.errors, "");
   EXPECT_FALSE(dir.exists("said.wav"));
 
-  // This machine may or may not have a sound card; either way the adapter
-  // ends well and keeps the audio system's complaints to itself.
+  // No audio device can be reached (nor the sound servers that would play
+  // on the machine's own): the adapter ends well and keeps the audio
+  // system's complaints to itself.
   const AdapterRun no_device =
-      run_adapter("Hello.", {"AUDIODEV=/nonexistent", "ALSA_CARD=99"}, dir.file("errors"));
+      run_adapter("Hello.",
+                  {"AUDIODEV=/nonexistent", "ALSA_CARD=99", "PULSE_SERVER=unix:/nonexistent",
+                   "PIPEWIRE_REMOTE=/nonexistent", "JACK_NO_START_SERVER=1"},
+                  dir.file("errors"));
   EXPECT_EQ(no_device.status, 0);
   EXPECT_EQ(no_device.errors, "");
 }

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -75,21 +74,21 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
   learn_version(0);
   save_learned();
 
-  std::random_device device;
-  const unsigned seed = device();
-  std::mt19937 random(seed);
-  SCOPED_TRACE("random seed " + std::to_string(seed));
+  // The moments are random but the same in every run, so a failure can be
+  // met again.
+  std::mt19937 random(20261224);
   std::uniform_int_distribution<int> pause_us(0, 15000);
 
-  std::set<long> versions_seen;
   for (int kill_number = 0; kill_number < kKills; ++kill_number) {
+    // Versions of 16 bits: every child starts above all that came before.
+    const uint32_t first = static_cast<uint32_t>(kill_number + 1) * 500;
     int started[2];
     ASSERT_EQ(pipe(started), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(started[0]);
-      save_forever(static_cast<uint32_t>(kill_number + 1) * 1000, started[1]);
+      save_forever(first, started[1]);
     }
     close(started[1]);
     char byte = 0;
@@ -106,7 +105,7 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
     ASSERT_GE(memory, 0) << why << " after kill " << kill_number;
     ASSERT_GE(whole_table_version(dir.read("KESTRIM.ch"), &why), 0)
         << why << " after kill " << kill_number;
-    versions_seen.insert(memory);
+    ASSERT_GE(memory, static_cast<long>(first)) << "older than the child's first whole save";
 
     // The program's own reader, as at the next start, finds that version
     // under the real name, whatever temporary files the kill left beside it.
@@ -116,8 +115,6 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
     memory_op(0, MEMORY_LOAD);
     for (uint16_t word : bit_memory) ASSERT_EQ(word, static_cast<uint16_t>(memory));
   }
-  // The kills fell while saves went on, not before the first one began.
-  EXPECT_GT(versions_seen.size(), size_t(kKills / 2));
 
   int strays = 0;
   for (const std::string& name : names_in(dir.path)) {
@@ -127,8 +124,7 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
     EXPECT_EQ(name[0], '.') << name;
     ++strays;
   }
-  std::printf("%d kills, %zu versions found whole, %d interrupted saves left a temporary file\n",
-              kKills, versions_seen.size(), strays);
+  std::printf("%d kills, %d interrupted saves left a temporary file\n", kKills, strays);
 }
 
 }  // namespace

@@ -152,31 +152,40 @@ TEST_F(HelpRenderTest, TabMovesThePenByFourBlanksWhereverItStands) {
 }
 
 TEST_F(HelpRenderTest, ReferenceBoxIsFramedAroundItsLabelAndBecomesAHotSpot) {
-  set_line(2, BOX3 + "abc");
-  const auto actual = drawn(2);
-  const int y = line_y(2);
-  set_text_style(1);
-  const int w = 3 * textwidth(" ");
-  const int h = textheight("H") + 3;
-  const auto want = expected(1, [&] {
-    int16_t right, bottom;
-    inset_char_box(0, static_cast<int16_t>(y), &right, &bottom, 3);
-    int x = 0;
-    for (const char* ch : {"a", "b", "c"}) {
-      outtextxy(x, y, ch);
-      x += textwidth(ch);
-    }
-  });
-  EXPECT_EQ(actual, want);
+  // Each box code, the character cells of its frame and of its hot spot.
+  const struct {
+    unsigned char code;
+    int16_t cells;
+  } boxes[] = {{0xF5, 20}, {0xF6, 8}, {0xF7, 5}, {0xF8, 3}};
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.cells);
+    reset_help_hotspots();
+    set_line(2, std::string(1, static_cast<char>(box.code)) + "abc");
+    const auto actual = drawn(2);
+    const int y = line_y(2);
+    set_text_style(1);
+    const int w = box.cells * textwidth(" ");
+    const int h = textheight("H") + 3;
+    const auto want = expected(1, [&] {
+      int16_t right, bottom;
+      inset_char_box(0, static_cast<int16_t>(y), &right, &bottom, box.cells);
+      int x = 0;
+      for (const char* ch : {"a", "b", "c"}) {
+        outtextxy(x, y, ch);
+        x += textwidth(ch);
+      }
+    });
+    EXPECT_EQ(actual, want) << "the frame";
 
-  const WindowRec& spot = win_table[21];
-  EXPECT_EQ(spot.kind, KIND_HOTSPOT);
-  EXPECT_EQ(spot.x, 126 + 4);
-  EXPECT_EQ(spot.y, 98 + 4 + y);
-  EXPECT_EQ(spot.width, w);
-  EXPECT_EQ(spot.height, h);
-  EXPECT_EQ(next_hotspot_slot, 22);
-  EXPECT_EQ(win_table[22].kind, KIND_EMPTY);
+    const WindowRec& spot = win_table[21];
+    EXPECT_EQ(spot.kind, KIND_HOTSPOT);
+    EXPECT_EQ(spot.x, 126 + 4);
+    EXPECT_EQ(spot.y, 98 + 4 + y);
+    EXPECT_EQ(spot.width, w);
+    EXPECT_EQ(spot.height, h);
+    EXPECT_EQ(next_hotspot_slot, 22);
+    EXPECT_EQ(win_table[22].kind, KIND_EMPTY);
+  }
 }
 
 TEST_F(HelpRenderTest, BlankLinesDrawNothingAndAPageWithoutBoxesRegistersNothing) {

@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/dos_clock.h"
+#include "platform/fonts.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
 #include "platform/speaker.h"
@@ -163,22 +164,36 @@ bool cells_all_colour(int first_column, int columns, int colour) {
   return true;
 }
 
+// Whether the text cell at column, row 20 shows c: the console font's glyph
+// in light grey on black.
+bool cell_shows(int column, char c) {
+  const uint8_t* glyph = &font_vga16[static_cast<uint8_t>(c) * 16];
+  for (int row = 0; row < 16; ++row)
+    for (int bit = 0; bit < 8; ++bit) {
+      const int expected = (glyph[row] & (0x80 >> bit)) ? 7 : 0;
+      if (headless::pixel((column - 1) * 8 + bit, 304 + row) != expected) return false;
+    }
+  return true;
+}
+
 TEST_F(KeyboardTest, WhileHelpIsOpenOnlyTheSecondsAreRewritten) {
   setviewport(0, 0, 639, 479, 1);
   setfillstyle(SOLID_FILL, 1);
   bar(400, 300, 639, 330);
+  // 10:34:57 now: the hours and the seconds have no digit in common.
+  headless::set_time_of_day_start(10, 34, 57 - static_cast<int>(headless::now_ms() / 1000));
 
   help_open = -1;
   force_refresh();
   EXPECT_TRUE(cells_all_colour(60, 8, 1)) << "hours and minutes stay as they were";
   EXPECT_FALSE(cells_hold_colour(68, 2, 1)) << "the two seconds digits are written";
-  EXPECT_TRUE(cells_hold_colour(68, 2, 7));
+  EXPECT_TRUE(cell_shows(68, '5') && cell_shows(69, '7')) << "the seconds of 10:34:57";
   EXPECT_TRUE(cells_all_colour(70, 4, 1));
 
   help_open = 0;
   force_refresh();
   EXPECT_FALSE(cells_hold_colour(62, 8, 1)) << "the whole time is written";
-  EXPECT_TRUE(cells_hold_colour(62, 8, 7));
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(cell_shows(62 + i, "10:34:57"[i])) << "cell " << i;
   EXPECT_TRUE(cells_all_colour(58, 4, 1));
   EXPECT_TRUE(cells_all_colour(70, 4, 1));
 }

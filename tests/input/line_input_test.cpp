@@ -159,6 +159,34 @@ TEST_F(LineInputTest, RightButtonClearsTheConversationOrGivesEsc) {
   }
 }
 
+TEST_F(LineInputTest, ALeftPressHitsOnlyTheStrictInsideOfAButton) {
+  // Program positions count from 1: the driver reports one less.
+  const WindowRec word = win_table[SLOT_WORD_BUTTON];
+  const int16_t mid_x = word.x + word.width / 2, mid_y = word.y + word.height / 2;
+  const struct {
+    const char* where;
+    int16_t x, y;
+    bool hits;
+  } cases[] = {
+      {"first inside on the left", static_cast<int16_t>(word.x + 1), mid_y, true},
+      {"left edge", word.x, mid_y, false},
+      {"last inside on the right", static_cast<int16_t>(word.x + word.width - 1), mid_y, true},
+      {"right edge", static_cast<int16_t>(word.x + word.width), mid_y, false},
+      {"first inside at the top", mid_x, static_cast<int16_t>(word.y + 1), true},
+      {"top edge", mid_x, word.y, false},
+      {"last inside at the bottom", mid_x, static_cast<int16_t>(word.y + word.height - 1), true},
+      {"bottom edge", mid_x, static_cast<int16_t>(word.y + word.height), false},
+  };
+  for (const auto& c : cases) {
+    headless::mouse(c.x - 1, c.y - 1, 1);
+    uint16_t key = 0;
+    poll_once(&key);
+    EXPECT_EQ(key, c.hits ? KEY_F2 : 0) << c.where;
+    headless::mouse(c.x - 1, c.y - 1, 0);
+    poll_once(&key);
+  }
+}
+
 TEST_F(LineInputTest, HeldRightButtonClearsTheConversationOnEveryPoll) {
   headless::mouse(560, 150, 2);
   for (int poll = 0; poll < 3; ++poll) {
@@ -225,6 +253,7 @@ void counting_idle_wait(int ms) {
 }
 
 TEST_F(LineInputTest, WaitingForAKeyRestsTheProcessAndTheClockRuns) {
+  idle_waits = 0;
   counting_backend = platform_backend();
   headless_idle_wait = counting_backend.idle_wait;
   counting_backend.idle_wait = counting_idle_wait;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
+#include "ui/window_table.h"
 
 namespace {
 
@@ -44,8 +46,10 @@ class FontFit : public ::testing::Test {
 // The message log: 213 pixels wide from x = 3, a line every 14 pixels.
 TEST_F(FontFit, LogMessagesFitTheirLineAndStayApart) {
   style(SMALL_FONT, 14, 10, 14, 10, TOP_TEXT);
-  for (const char* m : {">Input word for database.", ">Edit translation string.",
-                        ">Word is not found.", ">Looking for..."}) {
+  // Every message the program posts; the first is the widest.
+  for (const char* m :
+       {">Press any key to continue.", ">Input word for database.", ">Edit translation string.",
+        ">Word is not input.", ">Word is not found.", ">Looking for..."}) {
     EXPECT_LE(3 + textwidth(m), 213) << m;
   }
   outtextxy(0, 100, "gjpqy");
@@ -77,16 +81,26 @@ TEST_F(FontFit, ProgramNameFitsTheTitleBar) {
   EXPECT_LE(name.bottom, 100 + 25);
 }
 
-// A button's interior is 105 x 19 pixels; its caption starts at (4, 1).
+// A button's interior is 105 x 19 pixels; its caption starts at its own
+// text_x + 4 and text_y.
 TEST_F(FontFit, ButtonCaptionsFitTheirButtons) {
-  style(TRIPLEX_FONT, 57, 100, 1, 2, TOP_TEXT);
-  for (const char* caption : {"HELP", "WORD", "SAVE", "SPEAKER", "SLEEP", "LOOK", "EXIT"}) {
-    EXPECT_LE(4 + textwidth(caption), 105) << caption;
+  max_x = 639;
+  max_y = 479;
+  init_window_table();
+  int buttons = 0;
+  for (const WindowRec& rec : win_table) {
+    if (rec.kind != KIND_BUTTON) continue;
+    ++buttons;
+    SCOPED_TRACE(rec.caption);
+    style(TRIPLEX_FONT, 57, 100, 1, 2, TOP_TEXT);
+    EXPECT_LE(rec.text_x + 4 + textwidth(rec.caption), 105);
+    cleardevice();
+    outtextxy(rec.text_x + 4, 100 + rec.text_y, rec.caption);
+    const Rows caption = ink_rows(0, 639);
+    EXPECT_GE(caption.top, 100 + rec.text_y);
+    EXPECT_LE(caption.bottom, 100 + 18);
   }
-  outtextxy(4, 100 + 1, "SPEAKER");
-  const Rows caption = ink_rows(0, 639);
-  EXPECT_EQ(caption.top, 101);
-  EXPECT_LE(caption.bottom, 100 + 18);
+  EXPECT_EQ(buttons, 7) << "HELP, WORD, SAVE, LOOK, SPEAKER, SLEEP and EXIT";
 }
 
 }  // namespace

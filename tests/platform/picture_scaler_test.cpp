@@ -138,8 +138,14 @@ TEST(PictureLayout, WholeScalesAreCentredAndPointsGoBackToTheirPixel) {
     double scale;
     int x, y;
   } cases[] = {
-      {{640, 480}, 1, 0, 0},  {{1000, 600}, 1, 180, 60}, {{1920, 1080}, 2, 320, 60},
-      {{1281, 961}, 2, 0, 0}, {{320, 240}, 0.5, 0, 0},
+      {{640, 480}, 1, 0, 0},
+      {{1000, 600}, 1, 180, 60},
+      {{1920, 1080}, 2, 320, 60},
+      {{1281, 961}, 2, 0, 0},
+      {{320, 240}, 0.5, 0, 0},
+      // One short of twice the screen keeps scale 1; a wide desktop takes 3.
+      {{1279, 959}, 1, 319, 239},
+      {{3000, 1500}, 3, 540, 30},
   };
   for (const auto& c : cases) {
     const PictureLayout layout = picture_layout(c.window.w, c.window.h);

@@ -113,6 +113,9 @@ const Backend beating_backend = {
 TEST(PlatformBeat, APollReadsTheClockOnceAndPollsWithoutPauseMostlyNone) {
   TestDir dir(false);
   platform_use_backend(&beating_backend);
+  // The clock box was just refreshed: its next refresh, which reads the time
+  // again, is a second away, however long this process has run.
+  last_clock_update = clock_ticks();
   uint16_t key = 0;
   // Before the beat runs every poll looks, with one reading of the clock.
   for (int i = 0; i < 100; ++i) {

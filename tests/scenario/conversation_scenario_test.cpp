@@ -63,26 +63,13 @@ TEST(Scenario, FreshDirectoryQuestionsRepliesAndSave) {
     ASSERT_EQ(m0[7 + 2 * i] | (m0[8 + 2 * i] << 8), bit_memory[i]) << "word " << i;
 }
 
-// Runs the program in a process of its own and brings back the number of
-// colour-11 pixels it left in the conversation window.
+// Runs the program afresh and brings back the number of colour-11 pixels it
+// left in the conversation window.
 int reply_pixels_of_run(const char* questions) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    TestDir dir;
-    end_welcome();
-    headless::keys(questions);
-    int n = run_program() == kPieceScriptExhausted ? reply_pixels() : -1;
-    if (write(pipe_ends[1], &n, sizeof n) != sizeof n) _exit(1);
-    _exit(0);
-  }
-  int n = -1;
-  if (read(pipe_ends[0], &n, sizeof n) != sizeof n) n = -1;
-  waitpid(child, nullptr, 0);
-  close(pipe_ends[0]);
-  close(pipe_ends[1]);
-  return n;
+  TestDir dir;
+  end_welcome();
+  headless::keys(questions);
+  return run_program() == kPieceScriptExhausted ? reply_pixels() : -1;
 }
 
 TEST(Scenario, TheReplyHIsDrawnInTheConversationWindow) {
@@ -170,22 +157,20 @@ TEST(Scenario, AClickDuringSleepDoesNotActLaterWhereThePointerHasGone) {
 
 TEST(Scenario, WhatWasLearnedSurvivesARestartByteForByte) {
   TestDir dir;
-  // The first run learns and says BYE in a process of its own, then leaves
-  // what it held in memory beside the files.
-  const int first_exit = first_run_in_child([] {
-    end_welcome();
-    headless::keys(
-        "A\r\rHOW ARE YOU\r\x1b"
-        "BYE\r");
-    return run_program();
-  });
-  ASSERT_EQ(first_exit, 1);
+  // The first run learns and says BYE; the second starts afresh in the same
+  // directory.
+  end_welcome();
+  headless::keys(
+      "A\r\rHOW ARE YOU\r\x1b"
+      "BYE\r");
+  ASSERT_EQ(run_program(), 1);
+  const LearnedState first_run = learned_state_now();
 
   headless::install();
   end_welcome();
   EXPECT_EQ(run_program(), kPieceScriptExhausted);
   EXPECT_EQ(headless::stdout_text(), "") << "both files were found";
-  EXPECT_TRUE(holds_first_run_state(dir));
+  EXPECT_TRUE(holds_learned_state(first_run));
   EXPECT_EQ(memory_cursor, 1) << "the walk starts again at the root";
   EXPECT_EQ(last_bit, 0);
 }

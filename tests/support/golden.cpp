@@ -58,7 +58,7 @@ std::string hex(uint32_t rgb) {
            << "rectangle " << x << "," << y << " " << w << "x" << h << " is not inside the screen";
   }
   const std::string golden = golden_dir() + "/" + name + ".png";
-  const std::string actual_path = golden_dir() + "/" + name + ".actual.png";
+  const std::string actual_path = golden_actual_dir() + "/" + name + ".png";
   const std::vector<uint32_t> actual = screen_rgb(x, y, w, h);
 
   const char* update = std::getenv("KESTRIM_UPDATE_GOLDEN");
@@ -95,6 +95,8 @@ std::string hex(uint32_t rgb) {
     why << differing << " pixels differ from " << golden << "; the first at (" << fx << ", " << fy
         << "): " << hex(actual[first]) << " instead of " << hex(expected[first]);
   }
+  std::error_code made;
+  std::filesystem::create_directories(golden_actual_dir(), made);
   if (headless::save_rgb_png(actual_path, actual, w, h)) {
     why << "; the actual picture is " << actual_path;
   } else {

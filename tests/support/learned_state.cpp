@@ -1,37 +1,22 @@
 #include "support/learned_state.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include <algorithm>
+#include <iterator>
 
 #include "engine/bit_memory.h"
 #include "engine/conversation.h"
 
-int first_run_in_child(const std::function<int()>& first_run) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const int code = first_run();
-    FILE* f = std::fopen("state.bin", "wb");
-    std::fwrite(bit_memory, sizeof bit_memory, 1, f);
-    std::fwrite(char_table, sizeof char_table, 1, f);
-    std::fclose(f);
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+LearnedState learned_state_now() {
+  return {std::vector<uint16_t>(std::begin(bit_memory), std::end(bit_memory)),
+          std::vector<uint8_t>(std::begin(char_table), std::end(char_table))};
 }
 
-::testing::AssertionResult holds_first_run_state(const TestDir& dir) {
-  const std::vector<unsigned char> state = dir.read("state.bin");
-  if (state.size() != sizeof bit_memory + sizeof char_table)
-    return ::testing::AssertionFailure() << "state.bin holds " << state.size() << " bytes";
-  if (std::memcmp(state.data(), bit_memory, sizeof bit_memory) != 0)
+::testing::AssertionResult holds_learned_state(const LearnedState& state) {
+  if (!std::equal(state.memory.begin(), state.memory.end(), std::begin(bit_memory),
+                  std::end(bit_memory)))
     return ::testing::AssertionFailure() << "the bit memory differs";
-  if (std::memcmp(state.data() + sizeof bit_memory, char_table, sizeof char_table) != 0)
+  if (!std::equal(state.table.begin(), state.table.end(), std::begin(char_table),
+                  std::end(char_table)))
     return ::testing::AssertionFailure() << "the character table differs";
   return ::testing::AssertionSuccess();
 }

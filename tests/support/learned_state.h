@@ -1,18 +1,19 @@
 // What a run held in memory when it ended (the bit memory and the character
-// table), kept in state.bin beside the learned files, so that the run after
-// it can be held against it.
+// table), kept so that the run after it, started afresh in the same process,
+// can be held against it.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstdint>
+#include <vector>
 
-#include "support/test_env.h"
+struct LearnedState {
+  std::vector<uint16_t> memory;
+  std::vector<uint8_t> table;
+};
 
-// Runs first_run in a process of its own, which then writes what it holds to
-// state.bin and exits with the code first_run gives. Tells that exit code, or
-// -1 when the process did not exit.
-int first_run_in_child(const std::function<int()>& first_run);
+// The bit memory and the character table as they are now.
+LearnedState learned_state_now();
 
-// Whether the bit memory and the character table now hold what the first run
-// left in dir's state.bin.
-::testing::AssertionResult holds_first_run_state(const TestDir& dir);
+// Whether the bit memory and the character table now hold what state holds.
+::testing::AssertionResult holds_learned_state(const LearnedState& state);

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 std::string data_dir() { return KESTRIM_BUILD_DATA_DIR; }
 std::string golden_dir() { return KESTRIM_GOLDEN_DIR; }
+std::string golden_actual_dir() { return KESTRIM_GOLDEN_ACTUAL_DIR; }
 
 TestDir::TestDir(bool seed_data) {
   old_cwd = fs::current_path().string();

@@ -22,6 +22,8 @@ struct TestDir {
 std::string data_dir();
 // Directory of the committed golden pictures (tests/golden).
 std::string golden_dir();
+// Where the pictures of golden mismatches go (in the build directory).
+std::string golden_actual_dir();
 
 // Runs a piece of the program on the headless machine and tells how it ended:
 // the exit code it ended the program with, or one of the two values below.

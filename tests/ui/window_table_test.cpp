@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "common/settings.h"
+#include "platform/backend/headless/headless.h"
 #include "shell/shell.h"
 
 namespace {
 
 void fill_for_screen() {
+  headless::install();
   max_x = 639;
   max_y = 479;
   init_window_table();

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/backend_install.h"
 #include "platform/bgi.h"
 #include "platform/command_runner.h"
 #include "platform/console.h"
@@ -192,18 +193,12 @@ void push(Item item) { machine.script.push_back(item); }
 }  // namespace
 
 void install() {
-  platform_use_backend(&backend);
-  if (graphics_open()) closegraph();
+  platform_install_backend(&backend);
   machine = Machine{};
-  framebuffer_reset();
   machine.shown_revision = framebuffer().revision;
-  console_reset();
   mouse_set_available(true);
-  mouse_driver_power_on();
-  dos_srand(1);
-  dos_files_reset();
+  // A test machine starts without the speech command a launcher chose.
   forget_command_choices();
-  platform_clear_quit();
 }
 
 void keys(const std::string& text) {
