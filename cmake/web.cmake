@@ -3,7 +3,8 @@
 # in a real browser against the page that `make web` put into build-web/.
 set(KESTRIM_WEB_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "The page built by make web")
 
-add_library(kestrim_web_keys STATIC ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_keys.cpp)
+add_library(kestrim_web_keys STATIC ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_keys.cpp
+            ${PROJECT_SOURCE_DIR}/src/platform/pc_keys.cpp)
 target_include_directories(kestrim_web_keys PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(kestrim_web_keys PRIVATE kestrim_warnings)
 

@@ -70,3 +70,8 @@ bool pc_key_to_console(PcKey key, KeyModifiers mods, ConsoleKey* out) {
   }
   return false;
 }
+
+bool pc_is_function_key(uint8_t scan_code) {
+  return (scan_code >= scan::F1 && scan_code <= scan::F10) ||
+         (scan_code >= SHIFT_F1 && scan_code < ALT_F1 + 10);
+}

@@ -52,3 +52,7 @@ struct ConsoleKey {
 // The console code of a key press; false for a key that gives none (a letter
 // without Ctrl, which text input types).
 bool pc_key_to_console(PcKey key, KeyModifiers mods, ConsoleKey* out);
+
+// Whether an extended key's scan code is a function key, plain or with a
+// modifier (F1..F10 and their Shift, Ctrl and Alt rows).
+bool pc_is_function_key(uint8_t scan);

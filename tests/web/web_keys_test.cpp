@@ -32,6 +32,14 @@ constexpr Case kCases[] = {
     {"Delete", 0, WebKey::EXTENDED, scan::DEL},
     {"Home", 0, WebKey::EXTENDED, scan::HOME},
     {"Home", CTRL, WebKey::EXTENDED, scan::CTRL_HOME},
+    // With a modifier the function and cursor keys give the PC's own codes.
+    {"F7", SHIFT, WebKey::EXTENDED, 0x5A},
+    {"F1", CTRL, WebKey::EXTENDED, 0x5E},
+    {"F3", ALT, WebKey::EXTENDED, 0x6A},
+    {"F10", CTRL | ALT, WebKey::EXTENDED, 0x71},
+    {"ArrowLeft", CTRL, WebKey::EXTENDED, 0x73},
+    {"PageUp", CTRL, WebKey::EXTENDED, 0x84},
+    {"Tab", SHIFT, WebKey::EXTENDED, 0x0F},
     // Typing: ASCII and the rest of Latin-1, also with AltGr.
     {"a", 0, WebKey::CHAR, 'a'},
     {"Q", SHIFT, WebKey::CHAR, 'Q'},
@@ -75,9 +83,10 @@ TEST(WebKeys, OnlyCommandKeysAreAskedForOnceWhenHeld) {
     bool command;
   };
   const Held held[] = {
-      {"F1", 0, true},      {"F7", 0, true},         {"F10", 0, true},      {"F5", SHIFT, true},
-      {"Home", CTRL, true}, {"Home", 0, false},      {"ArrowUp", 0, false}, {"Delete", 0, false},
-      {"Enter", 0, false},  {"Backspace", 0, false}, {"a", 0, false},       {"a", CTRL, false},
+      {"F1", 0, true},      {"F7", 0, true},      {"F10", 0, true},        {"F5", SHIFT, true},
+      {"F3", ALT, true},    {"Home", CTRL, true}, {"Home", 0, false},      {"ArrowUp", 0, false},
+      {"Delete", 0, false}, {"Enter", 0, false},  {"Backspace", 0, false}, {"a", 0, false},
+      {"a", CTRL, false},
   };
   for (const Held& h : held) {
     EXPECT_EQ(web_is_command_key(web_key_to_console(h.key, h.mods)), h.command)

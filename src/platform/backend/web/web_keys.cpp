@@ -1,39 +1,46 @@
 #include "platform/backend/web/web_keys.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "common/key_codes.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
-struct NamedScan {
+struct NamedKey {
   const char* name;
-  uint8_t scan;
+  PcKey key;
 };
 
 // The page names the keypad's cursor keys like the others while Num Lock is
-// off, and gives their digits while it is on, so they need no table of their own.
-constexpr NamedScan kExtendedKeys[] = {
-    {"F1", scan::F1},       {"F2", scan::F2},          {"F3", scan::F3},
-    {"F4", scan::F4},       {"F5", scan::F5},          {"F6", scan::F6},
-    {"F7", scan::F7},       {"F8", scan::F8},          {"F9", scan::F9},
-    {"F10", scan::F10},     {"Home", scan::HOME},      {"ArrowUp", scan::UP},
-    {"PageUp", scan::PGUP}, {"ArrowLeft", scan::LEFT}, {"ArrowRight", scan::RIGHT},
-    {"End", scan::END},     {"ArrowDown", scan::DOWN}, {"PageDown", scan::PGDN},
-    {"Insert", scan::INS},  {"Delete", scan::DEL},
-};
-
-struct NamedChar {
-  const char* name;
-  uint8_t code;
-};
-
-constexpr NamedChar kControlKeys[] = {
-    {"Enter", KEY_ENTER},
-    {"Escape", KEY_ESC},
-    {"Backspace", KEY_BACKSPACE},
-    {"Tab", KEY_TAB},
+// off, and gives their digits while it is on, so they need no table of their
+// own. What each gives with Shift, Ctrl or Alt held is the PC keyboard's, as
+// in the window.
+constexpr NamedKey NAMED_KEYS[] = {
+    {"Enter", PcKey::ENTER},
+    {"Escape", PcKey::ESC},
+    {"Backspace", PcKey::BACKSPACE},
+    {"Tab", PcKey::TAB},
+    {"F1", PcKey::F1},
+    {"F2", PcKey::F2},
+    {"F3", PcKey::F3},
+    {"F4", PcKey::F4},
+    {"F5", PcKey::F5},
+    {"F6", PcKey::F6},
+    {"F7", PcKey::F7},
+    {"F8", PcKey::F8},
+    {"F9", PcKey::F9},
+    {"F10", PcKey::F10},
+    {"Home", PcKey::HOME},
+    {"ArrowUp", PcKey::UP},
+    {"PageUp", PcKey::PGUP},
+    {"ArrowLeft", PcKey::LEFT},
+    {"ArrowRight", PcKey::RIGHT},
+    {"End", PcKey::END},
+    {"ArrowDown", PcKey::DOWN},
+    {"PageDown", PcKey::PGDN},
+    {"Insert", PcKey::INS},
+    {"Delete", PcKey::DEL},
 };
 
 // The one code point of a key name that is a single character, else -1.
@@ -58,14 +65,12 @@ WebKey web_key_to_console(const char* key, int mods) {
   const bool ctrl = (mods & web_mod::CTRL) != 0;
   const bool alt = (mods & web_mod::ALT) != 0;
   const bool alt_graph = (mods & web_mod::ALT_GRAPH) != 0;
-  for (const NamedChar& k : kControlKeys) {
-    if (std::strcmp(key, k.name) == 0) return {WebKey::CHAR, k.code};
-  }
-  for (const NamedScan& k : kExtendedKeys) {
+  for (const NamedKey& k : NAMED_KEYS) {
     if (std::strcmp(key, k.name) != 0) continue;
-    uint8_t code = k.scan;
-    if (ctrl && code == scan::HOME) code = scan::CTRL_HOME;
-    return {WebKey::EXTENDED, code};
+    const KeyModifiers held{(mods & web_mod::SHIFT) != 0, ctrl, alt && !alt_graph};
+    ConsoleKey out{};
+    if (!pc_key_to_console(k.key, held, &out)) return {WebKey::NONE, 0};
+    return {out.extended ? WebKey::EXTENDED : WebKey::CHAR, out.code};
   }
   const long cp = single_code_point(key);
   if (cp < 0) return {WebKey::NONE, 0};
@@ -84,5 +89,5 @@ WebKey web_key_to_console(const char* key, int mods) {
 
 bool web_is_command_key(const WebKey& key) {
   if (key.kind != WebKey::EXTENDED) return false;
-  return (key.code >= scan::F1 && key.code <= scan::F10) || key.code == scan::CTRL_HOME;
+  return pc_is_function_key(key.code) || key.code == scan::CTRL_HOME;
 }
