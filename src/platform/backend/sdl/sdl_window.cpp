@@ -13,18 +13,10 @@
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
+#include "platform/pointer_arrow.h"
 #include "platform/steady_clock.h"
 
 namespace {
-
-// The mouse pointer: X outline, # fill, hot spot at the top left.
-constexpr int ARROW_W = 11;
-constexpr int ARROW_H = 17;
-constexpr const char* ARROW[ARROW_H] = {
-    "X..........", "XX.........", "X#X........", "X##X.......", "X###X......", "X####X.....",
-    "X#####X....", "X######X...", "X#######X..", "X########X.", "X#####XXXXX", "X##X##X....",
-    "X#X.X##X...", "XX..X##X...", "X....X##X..", ".....X##X..", "......XX...",
-};
 
 // The window shows the picture through its own pixel buffer, redrawing only
 // what changed: a program that rewrites its clock every second costs next to

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
+#include "platform/pointer_arrow.h"
 
 // The page's side of each service lives in page.js as Module.page; these are
 // the calls across.
@@ -36,23 +37,13 @@ EM_JS(void, page_say, (const char* title, const char* text),
 
 namespace {
 
-// The mouse pointer: X outline, # fill, hot spot at the top left; the same
-// arrow the window draws.
-constexpr int kArrowW = 11;
-constexpr int kArrowH = 17;
-constexpr const char* kArrow[kArrowH] = {
-    "X..........", "XX.........", "X#X........", "X##X.......", "X###X......", "X####X.....",
-    "X#####X....", "X######X...", "X#######X..", "X########X.", "X#####XXXXX", "X##X##X....",
-    "X#X.X##X...", "XX..X##X...", "X....X##X..", ".....X##X..", "......XX...",
-};
-
 // At most one picture per display refresh.
-constexpr int kFrameMs = 16;
+constexpr int FRAME_MS = 16;
 // A loop that never waits (SLEEP's dreaming) still lets the page take its
 // events and draw this often.
-constexpr uint64_t kYieldEveryMs = 10;
+constexpr uint64_t YIELD_EVERY_MS = 10;
 // How long an idle wait lets the tab sleep at least.
-constexpr int kIdleWaitMs = 100;
+constexpr int IDLE_WAIT_MS = 100;
 
 struct PageScreen {
   bool open = false;
@@ -109,7 +100,7 @@ bool picture_changed() {
 int ms_until_due() {
   if (!picture_changed()) return -1;
   const uint64_t now = web_now_ms();
-  const uint64_t due = screen.last_present_ms + kFrameMs;
+  const uint64_t due = screen.last_present_ms + FRAME_MS;
   return now >= due ? 0 : static_cast<int>(due - now);
 }
 
@@ -123,13 +114,13 @@ void convert_area(const Area& a, const uint32_t lut[16]) {
 }
 
 Area arrow_area(int x, int y) {
-  return {x, y, std::min(kArrowW, SCREEN_W - x), std::min(kArrowH, SCREEN_H - y)};
+  return {x, y, std::min(ARROW_W, SCREEN_W - x), std::min(ARROW_H, SCREEN_H - y)};
 }
 
 void draw_arrow() {
-  for (int ay = 0; ay < kArrowH; ++ay) {
-    for (int ax = 0; ax < kArrowW; ++ax) {
-      const char c = kArrow[ay][ax];
+  for (int ay = 0; ay < ARROW_H; ++ay) {
+    for (int ax = 0; ax < ARROW_W; ++ax) {
+      const char c = ARROW[ay][ax];
       const int sx = screen.arrow_x + ax, sy = screen.arrow_y + ay;
       if (c == '.' || sx >= SCREEN_W || sy >= SCREEN_H) continue;
       screen.rgba[sy * SCREEN_W + sx] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
@@ -223,7 +214,7 @@ void web_close_display() { screen.open = false; }
 void web_pump() {
   if (called_from_page) return;
   present_if_due();
-  if (web_now_ms() - last_yield_ms < kYieldEveryMs) return;
+  if (web_now_ms() - last_yield_ms < YIELD_EVERY_MS) return;
   page_yield();
   last_yield_ms = web_now_ms();
   serve_page();
@@ -248,7 +239,7 @@ void web_idle_wait(int ms) {
   // A key, a click or a request of the page ends the wait at once, so it can
   // be longer than asked: each wake of an idle tab costs the browser a turn
   // of the whole program's stack. The clock box's second is still kept.
-  wait_for_page(std::max(ms, kIdleWaitMs), true);
+  wait_for_page(std::max(ms, IDLE_WAIT_MS), true);
 }
 
 void web_sleep_ms(unsigned ms) {
