@@ -3,6 +3,7 @@
 # already there.
 #   tools/install-deps.sh        what building and running need (make build, make run)
 #   tools/install-deps.sh test   that and the test toolchain (make test)
+#   tools/install-deps.sh web    what the browser build needs (tools/install-web-deps.sh)
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -16,15 +17,22 @@ test_packages=(
   clang libclang-rt-dev clang-format python3
   desktop-file-utils appstream lintian file
 )
-if [ "${1:-}" = test ]; then
-  packages+=("${test_packages[@]}")
-fi
+web_packages=(emscripten node-acorn chromium python3)
+case "${1:-}" in
+  test) packages+=("${test_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
+if [ "${1:-}" = web ]; then
+  # Node and npm may come from elsewhere than Debian; any on PATH will do.
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 sudo=""
