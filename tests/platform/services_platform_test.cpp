@@ -159,16 +159,22 @@ TEST(PlatformBeat, AKeyAlreadyWaitingIsSeenAtOnceAndAWaitMakesTheNextPollLook) {
   EXPECT_GE(beat.reads - before, 1u);
 }
 
+// A backend whose clock the test sets and whose idle waits it records.
+std::vector<int> recorded_waits;
+const Backend timed_backend = {
+    .idle_wait = [](int ms) { recorded_waits.push_back(ms); },
+    .now_ms = [] { return counts.now; },
+};
+
+void use_timed_backend() {
+  counts = Counts{};
+  recorded_waits.clear();
+  platform_use_backend(&timed_backend);
+}
+
 TEST(PlatformIdle, AnIdleWaitLastsUntilTheClockBoxIsDueAndNoLonger) {
   TestDir dir(false);
-  counts = Counts{};
-  static std::vector<int> waits;
-  waits.clear();
-  static const Backend timed_backend = {
-      .idle_wait = [](int ms) { waits.push_back(ms); },
-      .now_ms = [] { return counts.now; },
-  };
-  platform_use_backend(&timed_backend);
+  use_timed_backend();
   // The clock box refreshes once more than 18 ticks passed: tick 19, the
   // 1044th millisecond.
   last_clock_update = 0;
@@ -181,8 +187,8 @@ TEST(PlatformIdle, AnIdleWaitLastsUntilTheClockBoxIsDueAndNoLonger) {
     counts.now = c.now;
     update_clock();
     platform_idle_wait();
-    ASSERT_FALSE(waits.empty());
-    EXPECT_EQ(waits.back(), c.wait) << "at " << c.now << " ms";
+    ASSERT_FALSE(recorded_waits.empty());
+    EXPECT_EQ(recorded_waits.back(), c.wait) << "at " << c.now << " ms";
   }
   // Past the refresh the clock box is drawn, and the next wait runs to the
   // one after it.
@@ -190,19 +196,12 @@ TEST(PlatformIdle, AnIdleWaitLastsUntilTheClockBoxIsDueAndNoLonger) {
   update_clock();
   EXPECT_EQ(last_clock_update, 19);
   platform_idle_wait();
-  EXPECT_EQ(waits.back(), 500);
+  EXPECT_EQ(recorded_waits.back(), 500);
 }
 
 TEST(PlatformIdle, WaitsStayShortWhileThePointerIsShownAgainStepByStep) {
   TestDir dir(false);
-  counts = Counts{};
-  static std::vector<int> waits;
-  waits.clear();
-  static const Backend timed_backend = {
-      .idle_wait = [](int ms) { waits.push_back(ms); },
-      .now_ms = [] { return counts.now; },
-  };
-  platform_use_backend(&timed_backend);
+  use_timed_backend();
   platform_idle_wait();
   mouse_driver_hide();
   mouse_driver_hide();
@@ -210,7 +209,7 @@ TEST(PlatformIdle, WaitsStayShortWhileThePointerIsShownAgainStepByStep) {
   mouse_driver_show();
   platform_idle_wait();
   platform_idle_wait();
-  EXPECT_EQ(waits, (std::vector<int>{500, 20, 20, 500}));
+  EXPECT_EQ(recorded_waits, (std::vector<int>{500, 20, 20, 500}));
 }
 
 }  // namespace
