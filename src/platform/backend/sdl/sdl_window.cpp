@@ -53,20 +53,9 @@ PictureLayout window_layout() {
   return picture_layout(w, h);
 }
 
-void arrow_position(int* x, int* y) {
-  const MouseRange range = mouse_driver_range();
-  *x = std::clamp(win.pointer_x, std::max(0, range.min_x), std::min(SCREEN_W - 1, range.max_x));
-  *y = std::clamp(win.pointer_y, std::max(0, range.min_y), std::min(SCREEN_H - 1, range.max_y));
-}
-
 bool picture_changed() {
   if (win.redraw_all || framebuffer().revision != win.shown_revision) return true;
-  const bool visible = mouse_driver_visible();
-  if (visible != win.arrow_shown) return true;
-  if (!visible) return false;
-  int x, y;
-  arrow_position(&x, &y);
-  return x != win.arrow_x || y != win.arrow_y;
+  return arrow_changed(win.arrow_shown, win.arrow_x, win.arrow_y, win.pointer_x, win.pointer_y);
 }
 
 bool palette_changed(const Framebuffer& fb) {
@@ -166,7 +155,7 @@ void render() {
   }
   const bool arrow_visible = mouse_driver_visible();
   if (arrow_visible) {
-    arrow_position(&win.arrow_x, &win.arrow_y);
+    arrow_position(win.pointer_x, win.pointer_y, &win.arrow_x, &win.arrow_y);
     if (!win.redraw_all) areas[count++] = {win.arrow_x, win.arrow_y, ARROW_W, ARROW_H};
   }
   win.arrow_shown = arrow_visible;

@@ -75,12 +75,6 @@ uint32_t rgba_of(const Rgb63& c) {
          static_cast<uint32_t>(rgb63_to_255(c.g & 63)) << 8 | rgb63_to_255(c.r & 63);
 }
 
-void arrow_position(int* x, int* y) {
-  const MouseRange range = mouse_driver_range();
-  *x = std::clamp(screen.pointer_x, std::max(0, range.min_x), std::min(SCREEN_W - 1, range.max_x));
-  *y = std::clamp(screen.pointer_y, std::max(0, range.min_y), std::min(SCREEN_H - 1, range.max_y));
-}
-
 bool palette_changed(const Framebuffer& fb) {
   return fb.border != screen.shown_border ||
          std::memcmp(fb.palette, screen.shown_palette, sizeof fb.palette) != 0;
@@ -89,12 +83,8 @@ bool palette_changed(const Framebuffer& fb) {
 bool picture_changed() {
   if (!screen.open) return false;
   if (screen.redraw_all || framebuffer().revision != screen.shown_revision) return true;
-  const bool visible = mouse_driver_visible();
-  if (visible != screen.arrow_shown) return true;
-  if (!visible) return false;
-  int x, y;
-  arrow_position(&x, &y);
-  return x != screen.arrow_x || y != screen.arrow_y;
+  return arrow_changed(screen.arrow_shown, screen.arrow_x, screen.arrow_y, screen.pointer_x,
+                       screen.pointer_y);
 }
 
 int ms_until_due() {
@@ -152,7 +142,7 @@ void render() {
   const bool was_shown = screen.arrow_shown;
   const Area old_arrow = arrow_area(screen.arrow_x, screen.arrow_y);
   screen.arrow_shown = mouse_driver_visible();
-  arrow_position(&screen.arrow_x, &screen.arrow_y);
+  arrow_position(screen.pointer_x, screen.pointer_y, &screen.arrow_x, &screen.arrow_y);
   if (!screen.redraw_all) {
     if (was_shown) areas[count++] = old_arrow;
     if (screen.arrow_shown) areas[count++] = arrow_area(screen.arrow_x, screen.arrow_y);
