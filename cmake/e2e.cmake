@@ -10,7 +10,7 @@ target_link_libraries(e2e_platform_probe PRIVATE kestrim_sdl)
 set_target_properties(e2e_platform_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/e2e)
 
 add_library(kestrim_e2e_harness STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/e2e_harness.cpp)
-target_include_directories(kestrim_e2e_harness PUBLIC ${PROJECT_SOURCE_DIR}/tests/e2e)
+target_include_directories(kestrim_e2e_harness PUBLIC ${PROJECT_SOURCE_DIR}/tests/e2e ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(kestrim_e2e_harness PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_e2e_harness PUBLIC GTest::gtest PkgConfig::SDL2 PkgConfig::SDL2_IMAGE
   PkgConfig::X11)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "support/process_group.h"
 
 namespace {
 
@@ -57,24 +58,6 @@ std::vector<std::string> said(const e2e::TempDir& dir) {
   std::sort(files.begin(), files.end());
   for (const auto& f : files) out.push_back(e2e::read_file(f));
   return out;
-}
-
-// Processes of a process group still running (zombies do not count).
-int live_in_group(int group) {
-  int live = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string stat = e2e::read_file((entry.path() / "stat").string());
-    const size_t paren = stat.rfind(')');
-    char state = 0;
-    int ppid = 0, pgrp = 0;
-    if (paren == std::string::npos ||
-        std::sscanf(stat.c_str() + paren + 2, "%c %d %d", &state, &ppid, &pgrp) != 3) {
-      continue;
-    }
-    if (pgrp == group && state != 'Z') ++live;
-  }
-  return live;
 }
 
 size_t count_of(const std::string& text, const std::string& part) {

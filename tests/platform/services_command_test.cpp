@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/command_runner.h"
+#include "support/process_group.h"
 #include "support/test_env.h"
 
 namespace {
@@ -90,26 +91,6 @@ std::string first_line(const std::string& path) {
   std::string line;
   std::getline(in, line);
   return line;
-}
-
-// Processes of a process group that are still running (zombies are gone).
-int live_in_group(pid_t group) {
-  int live = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string all;
-    if (!std::getline(stat, all)) continue;
-    const size_t paren = all.rfind(')');
-    char state = 0;
-    int ppid = 0, pgrp = 0;
-    if (paren == std::string::npos ||
-        std::sscanf(all.c_str() + paren + 2, "%c %d %d", &state, &ppid, &pgrp) != 3) {
-      continue;
-    }
-    if (pgrp == group && state != 'Z') ++live;
-  }
-  return live;
 }
 
 TEST(CommandRunner, TheCommandRunsInAGroupOfItsOwnWithItsErrorsDiscarded) {
