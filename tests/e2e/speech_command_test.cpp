@@ -145,7 +145,7 @@ TEST_P(EndlessSpeech, AQuitEndsItSavesAndLeavesNoProcessBehind) {
   }
   EXPECT_EQ(e2e::read_file(dir.file("KESTRIM.m0")).size(), 32775u) << "what was learned is saved";
   EXPECT_EQ(e2e::read_file(dir.file("KESTRIM.ch")).size(), 266u);
-  EXPECT_EQ(live_in_group(group), 0) << "a process of the speech command is left behind";
+  EXPECT_EQ(left_in_group(group), 0) << "a process of the speech command is left behind";
   // Nothing more was said after the quit: only the endless greeting ran.
   EXPECT_EQ(count_of(e2e::read_file(tools.file("pid")), "\n"), 1u);
 }

@@ -162,7 +162,7 @@ TEST(CommandRunner, AQuitRequestEndsACommandThatNeverEndsAndAllItStarted) {
     EXPECT_EQ(status, 128 + (std::string(c.name) == "stubborn" ? SIGKILL : SIGTERM));
     const pid_t group = std::atoi(first_line(dir.file("pid")).c_str());
     ASSERT_GT(group, 0);
-    EXPECT_EQ(live_in_group(group), 0) << "a process of the command is left behind";
+    EXPECT_EQ(left_in_group(group), 0) << "a process of the command is left behind";
   }
 }
 
