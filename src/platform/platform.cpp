@@ -29,6 +29,7 @@ bool run_for_real(const char*, const char*, int*) { return false; }
 void not_recorded(const char*) {}
 void plain_exit(int code) { std::exit(code); }
 void no_message_box(const char*, const char*) {}
+void not_said(ShownText, const char*) {}
 void system_time_of_day(int* hours, int* minutes, int* seconds) {
   const std::time_t now = std::time(nullptr);
   std::tm local = {};
@@ -69,6 +70,7 @@ Backend with_defaults(const Backend& b) {
     filled.display_available = b.open_display ? [] { return true; } : no_display;
   if (!filled.time_of_day) filled.time_of_day = system_time_of_day;
   if (!filled.message_box) filled.message_box = no_message_box;
+  if (!filled.shown_text) filled.shown_text = not_said;
   return filled;
 }
 
