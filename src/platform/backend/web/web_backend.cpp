@@ -39,9 +39,9 @@ EM_JS(void, page_say, (const char* title, const char* text),
 EM_JS(void, page_shown_text, (int kind, const char* text), {
   var t = globalThis.kestrimTranscript;
   if (!t) return;
-  var s = '';
-  for (var p = text; HEAPU8[p]; ++p) s += String.fromCharCode(HEAPU8[p]);
-  t.shown(kind, s);
+  var codes = [];
+  for (var p = text; HEAPU8[p]; ++p) codes.push(HEAPU8[p]);
+  t.shown(kind, String.fromCharCode.apply(null, codes));
 });
 
 namespace {
