@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
+#include "platform/shown_text.h"
 #include "platform/steady_clock.h"
 
 namespace {
@@ -250,6 +251,10 @@ void platform_install_signal_handlers() {
 
 void platform_message_box(const char* title, const char* text) {
   current->message_box(title, text);
+}
+
+void show_as_text(ShownText kind, const char* text) {
+  if (text) current->shown_text(kind, text);
 }
 
 [[noreturn]] void platform_exit(int code) {

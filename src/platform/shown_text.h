@@ -17,5 +17,5 @@ enum class ShownText : int {
 };
 
 // Tells the backend that text was shown; text is in the screen's characters
-// (Latin-1), NUL-ended.
+// (Latin-1), NUL-ended. Defined with the platform's other calls of the backend.
 void show_as_text(ShownText kind, const char* text);

@@ -61,6 +61,15 @@ test('on a phone, typing that comes as text only passes the welcome and asks fou
   assert.equal(await page.evaluate(() => document.documentElement.classList.contains('touch')),
                true, 'the page knows it is on a touch screen');
   assert.equal(await page.isVisible('#keys'), true, 'the row of keys is shown');
+  // Upright, the picture's space is the phone's whole width at the picture's
+  // shape, with the keys right under it.
+  const [space, keys] = await page.evaluate(() => ['screen', 'keys'].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, bottom: r.bottom };
+  }));
+  assert.deepEqual([space.left, space.width], [0, 412]);
+  assert.ok(Math.abs(space.height - 309) <= 1, 'a 4:3 space: ' + space.height);
+  assert.ok(Math.abs(keys.top - space.bottom) <= 1, 'the keys under the picture');
   // A tap on the picture gives the keys to the text field, which brings up
   // the keyboard.
   const corner = await onPage(page, 4, 4);
