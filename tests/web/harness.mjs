@@ -250,3 +250,14 @@ export function keepArtifact(name, bytes) {
   writeFileSync(path.join(env.artifacts, name), bytes);
   return path.join(env.artifacts, name);
 }
+
+// What axe-core finds wrong with the page as it stands, one line a rule;
+// the test puts axe-core into the page itself (its context bypasses the
+// page's own rules for scripts).
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => !!window.axe))) {
+    await page.addScriptTag({ path: path.join(env.modules, 'axe-core', 'axe.min.js') });
+  }
+  return page.evaluate(async () => (await axe.run(document)).violations.map((v) =>
+      `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`));
+}

@@ -3,7 +3,6 @@
 // that stays as it is, and a page that axe-core finds nothing wrong with.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import * as h from './harness.mjs';
 
 let server, browser;
@@ -27,15 +26,6 @@ async function started() {
   await h.waitFor('the welcome', async () =>
       (await h.saidAsText(page)).includes('system: Press any key to continue.'));
   return { context, page, errors };
-}
-
-async function violations(page) {
-  if (!(await page.evaluate(() => !!window.axe))) {
-    await page.addScriptTag({ path: path.join(h.env.modules, 'axe-core', 'axe.min.js') });
-  }
-  const found = await page.evaluate(async () => (await axe.run(document)).violations.map((v) =>
-      `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`));
-  return found;
 }
 
 // The picture but for the clock's window, which goes on ticking.
@@ -129,7 +119,7 @@ test('the switch shows the conversation as text beside the picture and leaves th
 test('axe-core finds nothing wrong after start-up, with the help viewer open and with the ' +
      'conversation shown as text', async () => {
   const { context, page } = await started();
-  assert.deepEqual(await violations(page), [], 'at start-up');
+  assert.deepEqual(await h.axeViolations(page), [], 'at start-up');
   const name = await page.evaluate(() => {
     const c = document.getElementById('canvas');
     return [c.getAttribute('role'), c.getAttribute('aria-label')];
@@ -141,10 +131,10 @@ test('axe-core finds nothing wrong after start-up, with the help viewer open and
   await page.keyboard.press('F1');
   await h.waitFor('the help page said', async () =>
       (await h.saidAsText(page)).some((l) => l.startsWith('help: Help page: ')));
-  assert.deepEqual(await violations(page), [], 'with the help viewer open');
+  assert.deepEqual(await h.axeViolations(page), [], 'with the help viewer open');
   await page.keyboard.press('Escape');
   await h.settle(page);
   await page.check('#show-text');
-  assert.deepEqual(await violations(page), [], 'with the conversation shown as text');
+  assert.deepEqual(await h.axeViolations(page), [], 'with the conversation shown as text');
   await context.close();
 });

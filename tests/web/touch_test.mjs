@@ -25,7 +25,7 @@ after(async () => {
 });
 
 const PHONE = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625,
-                hasTouch: true, isMobile: true };
+                hasTouch: true, isMobile: true, bypassCSP: true };
 
 async function phone() {
   const context = await browser.newContext(PHONE);
@@ -156,6 +156,7 @@ test('on a phone, the row of keys gives F1, Enter and Esc, and Enter asks', asyn
   await insert(cdp, 'HI');
   await key(page, 'Enter');
   await h.waitFor('a reply', async () => (await replies(page)).length === 1);
+  assert.deepEqual(await h.axeViolations(page), [], 'the phone\'s page, keys and all');
   await context.close();
 });
 
