@@ -123,9 +123,29 @@ test('on a phone, Backspace and a word the keyboard composes reach the program a
                                       bubbles: true })));
   await insert(cdp, 'THERE\n');
   await h.settle(page);
+  // A keyboard plugged into the tablet types into the field too, each key once.
+  await page.keyboard.press('Escape');
+  await page.keyboard.type('HI YOU');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Enter');
+  await h.settle(page);
   const asked = (await h.saidAsText(page, '#transcript-lines'))
       .filter((l) => l.startsWith('question:'));
-  assert.deepEqual(asked, ['question: You: HELLO THERE']);
+  assert.deepEqual(asked, ['question: You: HELLO THERE', 'question: You: HI YO']);
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'typing');
+  await context.close();
+});
+
+test('on a phone on its side, the picture has the whole height and the keys stand beside it',
+     async () => {
+  const context = await browser.newContext({ ...PHONE, viewport: { width: 915, height: 412 } });
+  const page = await h.openPage(context, server.url, [], { ownViewport: true });
+  const [stage, space, keys] = await page.evaluate(() => ['stage', 'screen', 'keys'].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return { left: r.left, right: r.right, top: r.top, height: r.height };
+  }));
+  assert.deepEqual([space.top, space.height], [stage.top, stage.height]);
+  assert.ok(keys.left >= space.right - 1, 'the keys beside the picture');
   await context.close();
 });
 
