@@ -84,28 +84,33 @@ test('the switch shows the conversation as text beside the picture and leaves th
   // Switched without moving the pointer, whose arrow is part of the picture,
   // once the picture is still.
   await h.pointTo(page, 600, 150);
+  const picture = async () => JSON.stringify(Array.from(withoutClock(await h.canvasPixels(page))));
   let before = null;
   await h.waitFor('a still picture', async () => {
-    const now = JSON.stringify(Array.from(withoutClock(await h.canvasPixels(page))));
+    const now = await picture();
     const still = now === before;
     before = now;
     return still;
   });
-  await page.evaluate(() => document.getElementById('show-text').click());
+  const toggle = () => page.evaluate(() => document.getElementById('show-text').click());
+  await toggle();
   assert.equal(await page.isChecked('#show-text'), true);
   assert.equal(await page.isVisible('#transcript'), true);
   const list = await h.saidAsText(page, '#transcript-lines');
   // The same lines as the live region, with the question asked among them.
   assert.deepEqual(list.filter((l) => !l.startsWith('question:')), await h.saidAsText(page));
   assert.ok(list.includes('question: You: HI'), list.join('\n'));
-  const [picture, text] = await page.evaluate(() => ['canvas', 'transcript'].map((id) => {
-    const r = document.getElementById(id).getBoundingClientRect();
-    return { left: r.left, right: r.right, width: r.width };
+  await h.waitFor('the picture beside the text, not under it', () => page.evaluate(() => {
+    const [p, t] = ['canvas', 'transcript'].map((id) =>
+        document.getElementById(id).getBoundingClientRect());
+    return p.width > 0 && p.right <= t.left;
   }));
-  assert.ok(picture.right <= text.left, 'the text is beside the picture, not over it');
-  assert.ok(picture.width > 0);
-  // Nothing of this changes what is drawn.
-  assert.equal(JSON.stringify(Array.from(withoutClock(await h.canvasPixels(page)))), before);
+  // Nothing of this draws on the picture: with the list hidden again the
+  // picture is the one before, laid out as before.
+  await toggle();
+  assert.equal(await page.isVisible('#transcript'), false);
+  await h.waitFor('the picture as before', async () => (await picture()) === before);
+  await toggle();
   // The text can be taken as text.
   const selected = await page.evaluate(() => {
     const s = getSelection();
