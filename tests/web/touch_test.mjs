@@ -30,7 +30,7 @@ const PHONE = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625,
 async function phone() {
   const context = await browser.newContext(PHONE);
   const errors = [];
-  const page = await h.openPage(context, server.url, errors, { ownViewport: true });
+  const page = await h.openPage(context, server.url, errors, false);
   const cdp = await context.newCDPSession(page);
   return { context, page, cdp, errors };
 }
@@ -139,7 +139,7 @@ test('on a phone, Backspace and a word the keyboard composes reach the program a
 test('on a phone on its side, the picture has the whole height and the keys stand beside it',
      async () => {
   const context = await browser.newContext({ ...PHONE, viewport: { width: 915, height: 412 } });
-  const page = await h.openPage(context, server.url, [], { ownViewport: true });
+  const page = await h.openPage(context, server.url, [], false);
   const [stage, space, keys] = await page.evaluate(() => ['stage', 'screen', 'keys'].map((id) => {
     const r = document.getElementById(id).getBoundingClientRect();
     return { left: r.left, right: r.right, top: r.top, height: r.height };
