@@ -51,7 +51,8 @@
       const lower = name.toLowerCase();
       if (!KESTRIM_FILES.includes(lower)) return;
       if (found.has(lower)) {
-        throw new Error(file.name + ' holds ' + name + ' twice (' + found.get(lower).name +
+        const first = found.get(lower).name;
+        throw new Error(file.name + ' holds ' + first.split('/').pop() + ' twice (' + first +
                         ' and ' + path + '); nothing was brought in.');
       }
       found.set(lower, entry);
