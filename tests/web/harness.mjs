@@ -62,7 +62,7 @@ export async function serve(dir = env.webDir) {
   // Closed, it answers nothing more: the browser's open connections go too.
   return { url: `http://127.0.0.1:${server.address().port}/`,
            close: () => new Promise((resolve) => {
-             server.close(resolve);
+             server.close(() => resolve());
              server.closeAllConnections();
            }) };
 }

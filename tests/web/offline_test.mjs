@@ -10,6 +10,13 @@ import path from 'node:path';
 import * as h from './harness.mjs';
 
 let browser, scratch;
+const servers = [];
+// A server of the test's own, closed at the end even when the test fails.
+async function serve(dir) {
+  const server = await h.serve(dir);
+  servers.push(server);
+  return server;
+}
 
 before(async () => {
   const missing = h.missingParts();
@@ -19,6 +26,7 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
+  for (const server of servers) await server.close();
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
@@ -70,7 +78,7 @@ function enlarged(small, big, factor) {
 }
 
 test('the manifest makes the page an app, with icons of the picture at 192 and 512', async () => {
-  const server = await h.serve();
+  const server = await serve();
   const context = await browser.newContext();
   const page = await h.openPage(context, server.url);
   const cdp = await context.newCDPSession(page);
@@ -106,7 +114,7 @@ test('the manifest makes the page an app, with icons of the picture at 192 and 5
 });
 
 test('after one visit KESTRIM starts again with the network gone', async () => {
-  const server = await h.serve();
+  const server = await serve();
   const context = await browser.newContext();
   const page = await h.openPage(context, server.url + '?speech=0');
   await controlled(page);
@@ -137,7 +145,7 @@ test('a new build replaces the stored files on the next visit, and runs offline'
   const dir = mkdtempSync(path.join(scratch, 'page-'));
   cpSync(h.env.webDir, dir, { recursive: true });
   const { version: first, files } = worker(dir);
-  let server = await h.serve(dir);
+  const server = await serve(dir);
   const context = await browser.newContext();
   const page = await h.openPage(context, server.url);
   await controlled(page);
@@ -153,25 +161,34 @@ test('a new build replaces the stored files on the next visit, and runs offline'
 
   await context.setOffline(true);
   await server.close();
-  server = null;
   await page.reload();
   await mainScreenDrawn(page);
   assert.equal(await page.evaluate(() => window.kestrimBuild), 'next');
   await context.close();
 });
 
-test('a worker that cannot be set up leaves the page running', async () => {
-  // The worker's file gone from the server: registering fails.
+test('without a worker the page runs as before', async () => {
+  // The worker's file gone from the server (registering fails), and a
+  // browser that has no workers at all.
   const dir = mkdtempSync(path.join(scratch, 'page-'));
   cpSync(h.env.webDir, dir, { recursive: true });
   rmSync(path.join(dir, 'sw.js'));
-  const server = await h.serve(dir);
-  const context = await browser.newContext();
-  const errors = [];
-  const page = await h.openPage(context, server.url, errors);
-  await mainScreenDrawn(page);
-  assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), false);
-  assert.deepEqual(errors.filter((e) => !e.includes('404')), []);
-  await context.close();
-  await server.close();
+  const cases = [
+    ['no worker on the server', dir, null],
+    ['no workers in the browser', h.env.webDir, () => {
+      delete Navigator.prototype.serviceWorker;
+    }],
+  ];
+  for (const [what, served, init] of cases) {
+    const server = await serve(served);
+    const context = await browser.newContext();
+    if (init) await context.addInitScript(init);
+    const errors = [];
+    const page = await h.openPage(context, server.url, errors);
+    await mainScreenDrawn(page);
+    assert.equal(await page.evaluate(() => !!(navigator.serviceWorker &&
+                                              navigator.serviceWorker.controller)), false, what);
+    assert.deepEqual(errors.filter((e) => !e.includes('404')), [], what);
+    await context.close();
+  }
 });
