@@ -305,7 +305,8 @@
     }
     if (refused.length) {
       say('Not a KESTRIM file: ' + refused.map((f) => f.name).join(', ') +
-          '. KESTRIM takes KESTRIM.m0, KESTRIM.ch, kestrim.ind, kestrim.dat, help.hlp and chip.map.');
+          '. KESTRIM takes the zip it gave out (alone), or KESTRIM.m0, KESTRIM.ch, kestrim.ind, ' +
+          'kestrim.dat, help.hlp and chip.map.');
     }
     if (!chosen.length) return;
     let contents;
