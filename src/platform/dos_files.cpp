@@ -132,10 +132,46 @@ int open_flags(const char* mode) {
   }
 }
 
+// Whether the link at path may be followed: one of this user's own, or one
+// of the owner of the directory it lies in. Any other was put there by
+// someone else, and following it would let them steer what KESTRIM reads or
+// overwrites.
+bool link_is_trusted(const std::string& path, const struct stat& link_st) {
+  if (link_st.st_uid == geteuid()) return true;
+  const std::string dir = split_name(path).dir;
+  struct stat dir_st;
+  return stat(dir.empty() ? "." : dir.c_str(), &dir_st) == 0 && dir_st.st_uid == link_st.st_uid;
+}
+
+// The file a name stands for once its symbolic links are followed, each
+// relative to the link's own directory; the name itself when it is no link.
+// Empty, with errno set, for links that go round in a circle and for a link
+// that must not be followed.
+std::string follow_links(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    if (!link_is_trusted(at, st)) {
+      errno = EACCES;
+      return std::string();
+    }
+    char target[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) return at;
+    const std::string to(target, static_cast<size_t>(n));
+    at = to[0] == '/' ? to : split_name(at).dir + to;
+  }
+  errno = ELOOP;
+  return std::string();
+}
+
 // Opens a data file without ever waiting on it: a FIFO, a device or a
 // directory under a data file's name is a file that cannot be opened, and so
 // is a file whose mode forbids what the open asks.
-int open_regular_file(const std::string& path, int flags) {
+int open_regular_file(const std::string& asked, int flags) {
+  const std::string path = follow_links(asked);
+  if (path.empty()) return -1;
   const int access = flags & O_ACCMODE;
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
@@ -149,7 +185,8 @@ int open_regular_file(const std::string& path, int flags) {
       return -1;
     }
   }
-  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  // The links are followed already; one put under the name since is not.
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   // Whatever took the name since the look above is checked again.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -212,8 +249,13 @@ void sync_directory(const std::string& dir) {
 // file removes the ones old enough that no save can still be writing them.
 constexpr time_t STALE_TEMPORARY_SECONDS = 60;
 
+// What a save's temporary copy carries after the file's own name, before
+// the six characters that make it unique: no file of the user's is named so,
+// and only files named so are ever removed.
+const char* const TEMPORARY_MARK = ".kestrim-save-";
+
 void remove_stale_temporaries(const NameParts& parts, const std::string& keep) {
-  const std::string prefix = "." + parts.base + ".";
+  const std::string prefix = "." + parts.base + TEMPORARY_MARK;
   DIR* dir = opendir(parts.dir.empty() ? "." : parts.dir.c_str());
   if (!dir) return;
   const time_t now = time(nullptr);
@@ -232,21 +274,6 @@ mode_t new_file_mode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
-}
-
-// The file a name stands for once its symbolic links are followed, each
-// relative to the link's own directory; the name itself when it is no link.
-// Empty for links that go round in a circle.
-std::string follow_links(const std::string& path) {
-  std::string at = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    char target[PATH_MAX];
-    const ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
-    if (n < 0) return at;
-    const std::string to(target, static_cast<size_t>(n));
-    at = to[0] == '/' ? to : split_name(at).dir + to;
-  }
-  return std::string();
 }
 
 // For a directory that takes no new files: the new bytes are written over the
@@ -360,14 +387,14 @@ bool dos_replace_file(const char* name, const void* data, size_t length) {
   // own directory, and the link stays as the user made it.
   const std::string target = follow_links(dos_resolve(name));
   const NameParts parts = split_name(target);
-  if (parts.base.empty()) return false;
+  if (target.empty() || parts.base.empty()) return false;
   struct stat old_st;
   const bool exists = stat(target.c_str(), &old_st) == 0;
   // A file this user could not open for writing is never replaced, and
   // neither is anything that is not a plain file.
   if (exists && (!S_ISREG(old_st.st_mode) || !may_open(target, old_st, true))) return false;
 
-  std::string temp = parts.dir + "." + parts.base + ".XXXXXX";
+  std::string temp = parts.dir + "." + parts.base + TEMPORARY_MARK + "XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     const bool no_new_files = errno == EACCES || errno == EPERM;
