@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/backend.h"
+#include "platform/backend/sdl/message_box.h"
 #include "platform/backend/sdl/sdl_audio.h"
 #include "platform/backend/sdl/sdl_keys.h"
 #include "platform/backend/sdl/sdl_window.h"
@@ -246,8 +247,7 @@ void sdl_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
 void sdl_message_box(const char* title, const char* text) {
   // Without a display the box cannot be shown; the line on standard output
   // has said it already.
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
-    std::fprintf(stderr, "kestrim: no message box: %s\n", SDL_GetError());
+  if (!show_message_box(title, text)) std::fprintf(stderr, "kestrim: no message box: no display\n");
 }
 
 void sdl_exit(int code) {
