@@ -25,11 +25,16 @@ bool writes_failing = false;
 // this run: each is named once, not at every open.
 std::set<std::string> told_names;
 
-// The working directory KESTRIM holds its lock on, and the open directory
-// that carries the lock; -1 while none is held.
-int lock_fd = -1;
+// The working directory KESTRIM holds its lock on, and what carries the
+// lock: the open directory and its picture file; -1 for each not held.
+int lock_dir_fd = -1;
+int lock_file_fd = -1;
 dev_t lock_dev = 0;
 ino_t lock_ino = 0;
+
+// The file of a run directory that carries the lock where the directory
+// cannot: every run reads it and no save ever replaces it.
+const char* const LOCK_FILE = "chip.map";
 
 struct NameParts {
   std::string dir;  // "" for the current directory, else ending in '/'
@@ -439,36 +444,78 @@ FILE* dos_create_fresh(const char* name) {
   return f;
 }
 
-DirectoryLock dos_lock_directory(const char* dir) {
-  const char* path = dir && *dir ? dir : ".";
-  struct stat st;
-  if (stat(path, &st) != 0) return DirectoryLock::UNAVAILABLE;
-  // The directory locked before, if it is still there (a removed one's number
-  // may be given to a new directory).
-  struct stat held;
-  if (lock_fd >= 0 && st.st_dev == lock_dev && st.st_ino == lock_ino &&
-      fstat(lock_fd, &held) == 0 && held.st_nlink > 0)
-    return DirectoryLock::TAKEN;
-  dos_unlock_directory();
-  // The directory itself carries the lock, so it needs no file of its own
-  // and works where no new file can be made.
-  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// Takes the lock on fd for good; BUSY when another process holds it, and
+// TAKEN or UNAVAILABLE for the file system's say.
+DirectoryLock lock_on(int fd, int* held) {
   if (fd < 0) return DirectoryLock::UNAVAILABLE;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
     close(fd);
     return busy ? DirectoryLock::BUSY : DirectoryLock::UNAVAILABLE;
   }
-  lock_fd = fd;
-  lock_dev = st.st_dev;
-  lock_ino = st.st_ino;
+  *held = fd;
   return DirectoryLock::TAKEN;
 }
 
+// The directory's own picture file, never one a link leads to: a picture
+// shared by many run directories would make them all one.
+int open_lock_file(const char* dir) {
+  const std::string path = dos_resolve((std::string(dir) + "/" + LOCK_FILE).c_str());
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+DirectoryLock dos_lock_directory(const char* dir) {
+  const char* path = dir && *dir ? dir : ".";
+  struct stat st;
+  if (stat(path, &st) != 0) return DirectoryLock::UNAVAILABLE;
+  // The directory locked before, if it is still there (a removed one's number
+  // may be given to a new directory), keeps what it holds.
+  struct stat held;
+  const int holder = lock_dir_fd >= 0 ? lock_dir_fd : lock_file_fd;
+  if (holder < 0 || st.st_dev != lock_dev || st.st_ino != lock_ino ||
+      (lock_dir_fd >= 0 && (fstat(lock_dir_fd, &held) != 0 || held.st_nlink == 0))) {
+    dos_unlock_directory();
+    lock_dev = st.st_dev;
+    lock_ino = st.st_ino;
+  }
+  // Both the directory and its picture carry the lock, each where it can: a
+  // directory this user may not list (mode 711) cannot be opened, and a
+  // directory's first start has no picture yet. A second KESTRIM meets the
+  // first on whichever the first could take.
+  DirectoryLock on_dir = lock_dir_fd >= 0 ? DirectoryLock::TAKEN : DirectoryLock::UNAVAILABLE;
+  if (lock_dir_fd < 0) {
+    on_dir = lock_on(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC), &lock_dir_fd);
+    if (on_dir == DirectoryLock::BUSY) return DirectoryLock::BUSY;
+  }
+  DirectoryLock on_file = lock_file_fd >= 0 ? DirectoryLock::TAKEN : DirectoryLock::UNAVAILABLE;
+  if (lock_file_fd < 0) {
+    on_file = lock_on(open_lock_file(path), &lock_file_fd);
+    if (on_file == DirectoryLock::BUSY) {
+      dos_unlock_directory();
+      return DirectoryLock::BUSY;
+    }
+  }
+  return on_dir == DirectoryLock::TAKEN || on_file == DirectoryLock::TAKEN
+             ? DirectoryLock::TAKEN
+             : DirectoryLock::UNAVAILABLE;
+}
+
 void dos_unlock_directory() {
-  if (lock_fd < 0) return;
-  close(lock_fd);
-  lock_fd = -1;
+  for (int* fd : {&lock_dir_fd, &lock_file_fd}) {
+    if (*fd < 0) continue;
+    close(*fd);
+    *fd = -1;
+  }
 }
 
 void dos_files_reset() {
