@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ bool writes_failing = false;
 // The names that existed in more than one case and have been told about in
 // this run: each is named once, not at every open.
 std::set<std::string> told_names;
+// The files of other users named on standard error in this run, each once.
+std::set<std::string> told_foreign;
 
 // The working directory KESTRIM holds its lock on, and what carries the
 // lock: the open directory and its picture file; -1 for each not held.
@@ -137,6 +140,18 @@ int open_flags(const char* mode) {
   }
 }
 
+// Says once per run, on standard error, that a file of another user's (or a
+// link another user planted) is left alone: the "FILE ... not found" of the
+// program's own lines would not tell why.
+void tell_left_alone(const std::string& path, uid_t owner, const char* what) {
+  if (!told_foreign.insert(path).second) return;
+  const passwd* pw = getpwuid(owner);
+  const std::string who = pw && pw->pw_name ? pw->pw_name : "uid " + std::to_string(owner);
+  std::fprintf(stderr, "KESTRIM: %s is %s of another user (%s); it is left alone\n", path.c_str(),
+               what, who.c_str());
+  std::fflush(stderr);
+}
+
 // Whether the link at path may be followed: one of this user's own, or one
 // of the owner of the directory it lies in. Any other was put there by
 // someone else, and following it would let them steer what KESTRIM reads or
@@ -158,6 +173,7 @@ std::string follow_links(const std::string& path) {
     struct stat st;
     if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
     if (!link_is_trusted(at, st)) {
+      tell_left_alone(at, st.st_uid, "a link");
       errno = EACCES;
       return std::string();
     }
@@ -186,6 +202,7 @@ int open_regular_file(const std::string& asked, int flags) {
     }
     if ((access != O_WRONLY && !may_open(path, st, false)) ||
         (access != O_RDONLY && !may_open(path, st, true))) {
+      if (st.st_uid != geteuid()) tell_left_alone(path, st.st_uid, "a file");
       errno = EACCES;
       return -1;
     }
@@ -397,7 +414,11 @@ bool dos_replace_file(const char* name, const void* data, size_t length) {
   const bool exists = stat(target.c_str(), &old_st) == 0;
   // A file this user could not open for writing is never replaced, and
   // neither is anything that is not a plain file.
-  if (exists && (!S_ISREG(old_st.st_mode) || !may_open(target, old_st, true))) return false;
+  if (exists && (!S_ISREG(old_st.st_mode) || !may_open(target, old_st, true))) {
+    if (S_ISREG(old_st.st_mode) && old_st.st_uid != geteuid())
+      tell_left_alone(target, old_st.st_uid, "a file");
+    return false;
+  }
 
   std::string temp = parts.dir + "." + parts.base + TEMPORARY_MARK + "XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -521,6 +542,7 @@ void dos_unlock_directory() {
 void dos_files_reset() {
   writes_failing = false;
   told_names.clear();
+  told_foreign.clear();
   dos_unlock_directory();
 }
 

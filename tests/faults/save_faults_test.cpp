@@ -3,6 +3,7 @@
 // of the earlier run stay as they were, byte for byte, no half-written file is
 // left behind, and the program goes on to its normal end.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,5 +351,43 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(case_info.param).name) +
              (std::get<1>(case_info.param) ? "AsAnotherUser" : "AsThisUser");
     });
+
+// Learned files of another user's, in a directory of this user's: one
+// private (not even read), one others may read (read, never saved). Standard
+// error names each once as another user's file left alone.
+TEST(SaveFaults, AnotherUsersFilesAreNamedOnStandardErrorAndLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to another user";
+  TestDir test(false);
+  plant_earlier_run(test.path);
+  const struct {
+    const char* file;
+    mode_t mode;
+  } theirs[] = {{"KESTRIM.m0", 0600}, {"KESTRIM.ch", 0644}};
+  std::vector<std::vector<unsigned char>> before;
+  for (const auto& file : theirs) {
+    ASSERT_EQ(chown(test.file(file.file).c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(test.file(file.file).c_str(), file.mode), 0);
+    before.push_back(read_bytes(test.file(file.file)));
+  }
+  const std::string errors = test.file("errors");
+  const int code = in_child(
+      [&] {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 2) != 2) return 99;
+        script_every_command();
+        return run_program();
+      },
+      false);
+  EXPECT_EQ(code, 1);
+  const std::vector<unsigned char> said = read_bytes(errors);
+  const std::string text(said.begin(), said.end());
+  for (const auto& file : theirs) {
+    const std::string line =
+        std::string("KESTRIM: ") + file.file + " is a file of another user (nobody); it is left alone\n";
+    EXPECT_EQ(count_of(text, line), 1) << text;
+  }
+  for (size_t i = 0; i < std::size(theirs); ++i)
+    EXPECT_EQ(read_bytes(test.file(theirs[i].file)), before[i]) << theirs[i].file;
+}
 
 }  // namespace
