@@ -75,6 +75,21 @@ bool invisible_driver_not_asked_for() {
   return !named || !*named;
 }
 
+// Says on standard error what keeps the window from opening; the adapter
+// line on standard output is the program's own and says nothing of it.
+void tell_no_display(const char* sdl_error) {
+  const char* x_display = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const char* named = x_display && *x_display ? x_display : wayland;
+  if (!named || !*named) {
+    std::fprintf(stderr, "KESTRIM: no display to open the window on: DISPLAY is not set\n");
+  } else {
+    std::fprintf(stderr, "KESTRIM: the display %s cannot be opened: %s\n", named,
+                 sdl_error && *sdl_error ? sdl_error : "it is not there or refused the connection");
+  }
+  std::fflush(stderr);
+}
+
 // The video subsystem, started once; false when there is no display.
 bool start_video() {
   if (video_ready) return true;
@@ -82,11 +97,13 @@ bool start_video() {
   // A program that waits for questions should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    tell_no_display(SDL_GetError());
     video_failed = true;
     return false;
   }
   if (invisible_driver_not_asked_for()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    tell_no_display(nullptr);
     video_failed = true;
     return false;
   }
