@@ -249,7 +249,10 @@ void sdl_sleep_ms(unsigned ms) {
   picture_started = true;
   const uint64_t until = steady_now_ms() + ms;
   sdl_pump();
-  for (uint64_t now = steady_now_ms(); now < until; now = steady_now_ms()) {
+  // A request to quit (the close button, a terminal signal, which breaks the
+  // wait) cuts the pause short: the way out starts at once.
+  for (uint64_t now = steady_now_ms(); now < until && !platform_quit_requested();
+       now = steady_now_ms()) {
     wait_for_events(static_cast<int>(until - now));
   }
 }
