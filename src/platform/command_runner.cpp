@@ -247,10 +247,7 @@ int run_command(const char* program, const char* argument) {
   return status;
 }
 
-void reset_command_runner() {
-  forget_command_choices();
-  stop_deadline_ms = 0;
-}
+void reset_stop_grace() { stop_deadline_ms = 0; }
 
 void stop_running_command() {
   if (running_now) running_now->stop();

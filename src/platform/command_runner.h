@@ -17,9 +17,9 @@ void stop_running_command();
 // on PATH. `needs` names a program the chosen one cannot work without.
 void choose_command(const char* program, const std::string& chosen, const std::string& needs = "");
 void forget_command_choices();
-// Back to how a new process finds it: no choices, and the grace time for
-// commands stopped on the way out not yet begun.
-void reset_command_runner();
+// The grace time for commands stopped on the way out not yet begun, as a
+// new process finds it.
+void reset_stop_grace();
 
 // What asking for `program` would start.
 struct CommandCheck {

@@ -198,7 +198,7 @@ void install() {
   machine.shown_revision = framebuffer().revision;
   mouse_set_available(true);
   // A test machine starts without the speech command a launcher chose.
-  reset_command_runner();
+  forget_command_choices();
 }
 
 void keys(const std::string& text) {
