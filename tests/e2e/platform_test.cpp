@@ -446,10 +446,10 @@ TEST_F(Probe, APauseEndsOnARequestToQuit) {
   for (const bool close_button : {false, true}) {
     SCOPED_TRACE(close_button ? "close button" : "SIGTERM");
     open(1024, 768);
-    ASSERT_TRUE(session->type("w"));
+    ASSERT_TRUE(session->type("z"));
     ASSERT_TRUE(session->wait_output("pausing\n")) << session->diagnostics();
     ASSERT_TRUE(close_button ? session->close_window() : session->send_signal(SIGTERM));
-    EXPECT_TRUE(session->wait_output("paused\nkey 119\nquit\n")) << session->diagnostics();
+    EXPECT_TRUE(session->wait_output("paused\nkey 122\nquit\n")) << session->diagnostics();
     EXPECT_EQ(end_code(), 0);
   }
 }
