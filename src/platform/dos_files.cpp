@@ -166,16 +166,36 @@ bool link_is_trusted(const std::string& path, const struct stat& link_st) {
 // The file a name stands for once its symbolic links are followed, each
 // relative to the link's own directory; the name itself when it is no link.
 // Empty, with errno set, for links that go round in a circle and for a link
-// that must not be followed.
+// that must not be followed. A link of the directory's owner that is not
+// this user's leads only to a file of that same owner's (whoever made the
+// link could write it anyway) or, for anyone but the superuser, to one of
+// this user's own (a save gives the file to the user who saves it). So no
+// one steers the superuser into a file of its own or of a third user's.
 std::string follow_links(const std::string& path) {
   std::string at = path;
+  bool steered = false;
+  uid_t steered_by = 0;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-    if (!link_is_trusted(at, st)) {
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      if (!steered) return at;
+      struct stat target;
+      if (stat(at.c_str(), &target) == 0 &&
+          (target.st_uid == steered_by || (geteuid() != 0 && target.st_uid == geteuid())))
+        return at;
+      tell_left_alone(path, steered_by, "a link");
+      errno = EACCES;
+      return std::string();
+    }
+    const bool own = st.st_uid == geteuid();
+    if (!link_is_trusted(at, st) || (!own && steered && st.st_uid != steered_by)) {
       tell_left_alone(at, st.st_uid, "a link");
       errno = EACCES;
       return std::string();
+    }
+    if (!own) {
+      steered = true;
+      steered_by = st.st_uid;
     }
     char target[PATH_MAX];
     const ssize_t n = readlink(at.c_str(), target, sizeof target - 1);

@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, LinkedFiles,
 namespace {
 
 // Links under the data files' names in a shared directory (world-writable,
-// sticky), followed by a user of its own: only a link of that user's or of
-// the directory's owner is followed. One planted by anyone else leaves the
+// sticky): only a link of the user's own, or one of the directory's owner
+// that leads to a file of that owner's, is followed. Any other leaves the
 // file it leads to untouched, read or saved, and the link stays as it is.
 constexpr unsigned kPlanter = 4242;  // neither the user running nor nobody
 
@@ -231,6 +231,7 @@ struct PlantedLink {
   const char* name;
   unsigned link_owner;
   unsigned directory_owner;
+  unsigned target_owner;  // the files the links lead to, writable by all
   bool followed;
 };
 
@@ -249,6 +250,11 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
   victim.write("real-kestrim.ind", std::string("DOG   "));
   victim.write("real-kestrim.dat", record("hound"));
   give_to_nobody(victim.path);
+  for (const char* name : names) {
+    const std::string target = victim.file(std::string("real-") + name);
+    ASSERT_EQ(chown(target.c_str(), kind.target_owner, kind.target_owner), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+  }
   ASSERT_EQ(chown(shared.path.c_str(), kind.directory_owner, kind.directory_owner), 0);
   ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
   for (const char* name : names) {
@@ -308,9 +314,47 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryOwner, PlantedLinks,
-    ::testing::Values(PlantedLink{"ByAnotherUser", kPlanter, 0, false},
-                      PlantedLink{"ByTheUserRunning", kNobody, 0, true},
-                      PlantedLink{"ByTheDirectorysOwner", kPlanter, kPlanter, true}),
+    ::testing::Values(
+        PlantedLink{"ByAnotherUser", kPlanter, 0, kNobody, false},
+        PlantedLink{"ByAnotherUserToTheirOwnFile", kPlanter, 0, kPlanter, false},
+        PlantedLink{"ByTheUserRunning", kNobody, 0, kNobody, true},
+        PlantedLink{"ByTheDirectorysOwnerToTheirOwnFile", kPlanter, kPlanter, kPlanter, true},
+        PlantedLink{"ByTheDirectorysOwnerToTheUsersOwnFile", kPlanter, kPlanter, kNobody, true},
+        // The directory's owner steering the user into a third user's file
+        // (the superuser's, say) that anyone may write.
+        PlantedLink{"ByTheDirectorysOwnerToAThirdUsersFile", kPlanter, kPlanter, 0, false}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The superuser in a directory of another user's, whose link leads to a
+// file of the superuser's own (a system file, say): the link is the
+// directory owner's, but it is not followed, and the file stays as it was.
+TEST(PlantedLinks, NeverSteerTheSuperuserIntoAFileOfItsOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "for the superuser";
+  TestDir system(false);
+  system.write("passwd", std::string("root:x:0:0"));
+  TestDir theirs(false);
+  ASSERT_EQ(chown(theirs.path.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(symlink(system.file("passwd").c_str(), theirs.file("KESTRIM.ch").c_str()), 0);
+  ASSERT_EQ(lchown(theirs.file("KESTRIM.ch").c_str(), kNobody, kNobody), 0);
+  const int code = in_child(
+      [] {
+        std::memcpy(prog_name, "KESTRIM", 8);
+        init_window_table();
+        std::memset(char_table, 'L', sizeof char_table);
+        save_learned();
+        return headless::stdout_text().find("FILE KESTRIM.ch not found\n") != std::string::npos
+                   ? 0
+                   : 1;
+      },
+      false);
+  EXPECT_EQ(code, 0) << "said as a file that cannot be written";
+  EXPECT_EQ(system.read("passwd"), (std::vector<unsigned char>{'r', 'o', 'o', 't', ':', 'x', ':',
+                                                                '0', ':', '0'}));
+  EXPECT_TRUE(fs::is_symlink(theirs.file("KESTRIM.ch")));
+}
 
 }  // namespace
