@@ -353,8 +353,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Learned files of another user's, in a directory of this user's: one
-// private (not even read), one others may read (read, never saved). Standard
-// error names each once as another user's file left alone.
+// private (not even read), one others may read (read, never saved), and a
+// private index. Standard error names each once as another user's file left
+// alone.
 TEST(SaveFaults, AnotherUsersFilesAreNamedOnStandardErrorAndLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to another user";
   TestDir test(false);
@@ -362,7 +363,7 @@ TEST(SaveFaults, AnotherUsersFilesAreNamedOnStandardErrorAndLeftAlone) {
   const struct {
     const char* file;
     mode_t mode;
-  } theirs[] = {{"KESTRIM.m0", 0600}, {"KESTRIM.ch", 0644}};
+  } theirs[] = {{"KESTRIM.m0", 0600}, {"KESTRIM.ch", 0644}, {"kestrim.ind", 0600}};
   std::vector<std::vector<unsigned char>> before;
   for (const auto& file : theirs) {
     ASSERT_EQ(chown(test.file(file.file).c_str(), kNobody, kNobody), 0);
