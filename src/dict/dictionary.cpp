@@ -46,7 +46,9 @@ std::map<int32_t, std::string> unwritten_records;
 // Whether the user has been told, this run, that the index takes no more words.
 bool told_index_full = false;
 
-void report_not_written(const std::string& path) { dos_printf("FILE %s not found\n", path.c_str()); }
+void report_not_written(const std::string& path) {
+  dos_printf("FILE %s not found\n", path.c_str());
+}
 
 // Points every entry of dict_key_ptrs at its place in dict_keys; the places
 // run up to the end of the storage, past the last key.

@@ -37,8 +37,8 @@ struct HostileStart : e2e::ProgramTest {
 // Standard input, output and error all closed: the window still comes, the
 // run goes on as ever and F7 ends it with what was learned saved.
 TEST_F(HostileStart, WithTheStandardDescriptorsClosedTheWindowComesAndF7Ends) {
-  ASSERT_TRUE(session.start("/bin/sh", {"-c", "exec \"$0\" <&- >&- 2>&-", e2e::kestrim_path()},
-                            dir.path))
+  ASSERT_TRUE(
+      session.start("/bin/sh", {"-c", "exec \"$0\" <&- >&- 2>&-", e2e::kestrim_path()}, dir.path))
       << session.diagnostics();
   ASSERT_TRUE(session.find_window()) << session.diagnostics();
   ASSERT_TRUE(session.type("1"));
@@ -74,6 +74,8 @@ TEST_P(UnansweredBox, EndsOnASignalAndCarriesTheProgramsWindowClass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, UnansweredBox, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& case_info) { return case_info.param == SIGTERM ? "Term" : "Hangup"; });
+                         [](const auto& case_info) {
+                           return case_info.param == SIGTERM ? "Term" : "Hangup";
+                         });
 
 }  // namespace

@@ -286,7 +286,8 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
         const std::string out = headless::stdout_text();
         int refused = 0;
         for (const char* name : names)
-          if (out.find(std::string("FILE ") + name + " not found\n") != std::string::npos) ++refused;
+          if (out.find(std::string("FILE ") + name + " not found\n") != std::string::npos)
+            ++refused;
         if (read_through != (kind.followed ? 15 : 0)) return 20 + read_through;
         return refused;
       },
@@ -297,9 +298,9 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
   }
   if (kind.followed) {
     EXPECT_EQ(code, 0) << "every file read and saved through its link";
-    EXPECT_EQ(victim.read("real-kestrim.ind"), (std::vector<unsigned char>{
-                                                    'D', 'O', 'G', ' ', ' ', ' ', 'O', 'W', 'L',
-                                                    ' ', ' ', ' '}));
+    EXPECT_EQ(
+        victim.read("real-kestrim.ind"),
+        (std::vector<unsigned char>{'D', 'O', 'G', ' ', ' ', ' ', 'O', 'W', 'L', ' ', ' ', ' '}));
     EXPECT_NE(victim.read("real-KESTRIM.ch"), before[1]);
   } else {
     // The learned files at the load and the save, the records when the word
@@ -308,8 +309,8 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
     for (size_t i = 0; i < std::size(names); ++i)
       EXPECT_EQ(victim.read(std::string("real-") + names[i]), before[i]) << names[i];
   }
-  EXPECT_EQ(names_in(shared.path), (std::vector<std::string>{"KESTRIM.ch", "KESTRIM.m0",
-                                                              "kestrim.dat", "kestrim.ind"}));
+  EXPECT_EQ(names_in(shared.path),
+            (std::vector<std::string>{"KESTRIM.ch", "KESTRIM.m0", "kestrim.dat", "kestrim.ind"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -346,14 +347,13 @@ TEST(PlantedLinks, NeverSteerTheSuperuserIntoAFileOfItsOwn) {
         init_window_table();
         std::memset(char_table, 'L', sizeof char_table);
         save_learned();
-        return headless::stdout_text().find("FILE KESTRIM.ch not found\n") != std::string::npos
-                   ? 0
-                   : 1;
+        return headless::stdout_text().find("FILE KESTRIM.ch not found\n") != std::string::npos ? 0
+                                                                                                : 1;
       },
       false);
   EXPECT_EQ(code, 0) << "said as a file that cannot be written";
-  EXPECT_EQ(system.read("passwd"), (std::vector<unsigned char>{'r', 'o', 'o', 't', ':', 'x', ':',
-                                                                '0', ':', '0'}));
+  EXPECT_EQ(system.read("passwd"),
+            (std::vector<unsigned char>{'r', 'o', 'o', 't', ':', 'x', ':', '0', ':', '0'}));
   EXPECT_TRUE(fs::is_symlink(theirs.file("KESTRIM.ch")));
 }
 

@@ -2,9 +2,9 @@
 // again and again: the learned files it leaves are always one whole version,
 // the earlier or a new one, never a mixture, a cut-off file or a temporary
 // file taken for the real one.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

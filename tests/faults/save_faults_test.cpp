@@ -2,8 +2,8 @@
 // full disk, a directory that takes no new files. Every time the learned files
 // of the earlier run stay as they were, byte for byte, no half-written file is
 // left behind, and the program goes on to its normal end.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -383,8 +383,8 @@ TEST(SaveFaults, AnotherUsersFilesAreNamedOnStandardErrorAndLeftAlone) {
   const std::vector<unsigned char> said = read_bytes(errors);
   const std::string text(said.begin(), said.end());
   for (const auto& file : theirs) {
-    const std::string line =
-        std::string("KESTRIM: ") + file.file + " is a file of another user (nobody); it is left alone\n";
+    const std::string line = std::string("KESTRIM: ") + file.file +
+                             " is a file of another user (nobody); it is left alone\n";
     EXPECT_EQ(count_of(text, line), 1) << text;
   }
   for (size_t i = 0; i < std::size(theirs); ++i)

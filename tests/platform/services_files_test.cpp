@@ -141,10 +141,10 @@ TEST(DosFiles, ReplaceFileClearsOnlyItsOwnTemporariesLeftByAKilledSave) {
                            ".KESTRIM.m0.backup", ".KESTRIM.m0.2025-1", ".KESTRIM.m0.a1b2c3"})
     ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), old_times, 0), 0) << name;
   ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new", 3));
-  EXPECT_EQ(names_in(dir), (std::vector<std::string>{
-                               ".KESTRIM.ch.kestrim-save-a1b2c3", ".KESTRIM.m0.2025-1",
-                               ".KESTRIM.m0.a1b2c3", ".KESTRIM.m0.backup",
-                               ".KESTRIM.m0.kestrim-save-d4e5f6", "KESTRIM.m0"}));
+  EXPECT_EQ(names_in(dir),
+            (std::vector<std::string>{".KESTRIM.ch.kestrim-save-a1b2c3", ".KESTRIM.m0.2025-1",
+                                      ".KESTRIM.m0.a1b2c3", ".KESTRIM.m0.backup",
+                                      ".KESTRIM.m0.kestrim-save-d4e5f6", "KESTRIM.m0"}));
   for (const char* name : {".KESTRIM.m0.backup", ".KESTRIM.m0.2025-1", ".KESTRIM.m0.a1b2c3"})
     EXPECT_EQ(dir.read(name), bytes_of("mine")) << name;
 }

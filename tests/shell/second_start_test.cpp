@@ -1,20 +1,20 @@
 // A second KESTRIM in a directory where one already runs: it says so and
 // ends before it touches any file there.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/key_codes.h"
-#include "platform/dos_files.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/dos_files.h"
 #include "shell/shell.h"
 #include "support/other_process.h"
 #include "support/test_env.h"
