@@ -1,5 +1,6 @@
 // A second KESTRIM in a directory where one already runs: it says so and
 // ends before it touches any file there.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -124,8 +126,24 @@ TEST(SecondStart, TwoStartsInADirectoryThatCannotBeListedMeetOnTheLock) {
 
   fs::remove(dir.file("chip.map"));
   fs::create_symlink(fs::path(data_dir()) / "chip.map", dir.file("chip.map"));
-  EXPECT_EQ(as_nobody([] { return dos_lock_directory(".") == DirectoryLock::UNAVAILABLE ? 0 : 1; }),
-            0);
+  const std::string errors = "/tmp/kestrim-no-lock-" + std::to_string(getpid());
+  EXPECT_EQ(as_nobody([&] {
+              const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+              if (fd < 0 || dup2(fd, 2) != 2) return 99;
+              return run();
+            }),
+            1)
+      << "where no lock can be taken the start goes on";
+  std::string said;
+  if (FILE* f = std::fopen(errors.c_str(), "rb")) {
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) said.append(buf, n);
+    std::fclose(f);
+  }
+  std::remove(errors.c_str());
+  EXPECT_NE(said.find("KESTRIM: no lock can be taken in " + dir.path + ";"), std::string::npos)
+      << said;
   chmod(dir.path.c_str(), 0755);
 }
 
