@@ -15,16 +15,17 @@ uint64_t memory_feeds_dreamed = 0;
 namespace {
 
 // One step of the walk from a cursor the caller holds, kept inline so that a
-// feed costs no second call and a run of steps keeps the cursor in a register.
-inline unsigned walk_step(int32_t& cursor, unsigned x) {
+// feed costs no second call and a run of steps keeps the cursor in a register
+// (unsigned there: the cell's word is then found without widening the sign).
+inline unsigned walk_step(uint32_t& cursor, unsigned x) {
   // The step after the eighteenth from the root is taken at the root again.
   if (cursor >= MEMORY_CELLS) cursor = 1;
   uint16_t& word = bit_memory[cursor >> 4];
-  const int shift = 15 - (cursor & 15);
+  const unsigned shift = 15 - (cursor & 15);
   const unsigned out = (word >> shift) & 1u;
   // Written without branches: what the memory gives out is not predictable.
   word = static_cast<uint16_t>((word & ~(1u << shift)) | (x << shift));
-  cursor = 2 * cursor + static_cast<int32_t>(x);
+  cursor = 2 * cursor + x;
   return out;
 }
 
@@ -40,10 +41,11 @@ void memory_file_name(char* name, size_t size) {
 
 int16_t memory_op(int16_t bit, int16_t mode) {
   if (mode >= 0) {
-    const int16_t out = static_cast<int16_t>(
-        walk_step(memory_cursor, static_cast<unsigned>((bit ? 1 : 0) ^ last_bit)));
-    last_bit = out;
-    return out;
+    uint32_t cursor = static_cast<uint32_t>(memory_cursor);
+    const unsigned out = walk_step(cursor, static_cast<unsigned>((bit ? 1 : 0) ^ last_bit));
+    memory_cursor = static_cast<int32_t>(cursor);
+    last_bit = static_cast<int16_t>(out);
+    return static_cast<int16_t>(out);
   }
   if (mode == MEMORY_LOAD) load_memory_file();
   if (mode == MEMORY_SAVE) save_memory_file();
@@ -51,7 +53,7 @@ int16_t memory_op(int16_t bit, int16_t mode) {
 }
 
 uint32_t memory_dream(uint32_t more, const std::atomic<bool>& stop) {
-  int32_t cursor = memory_cursor;
+  uint32_t cursor = static_cast<uint32_t>(memory_cursor);
   unsigned last = last_bit ? 1u : 0u;
   uint32_t fed = 0;
   for (;;) {
@@ -62,7 +64,7 @@ uint32_t memory_dream(uint32_t more, const std::atomic<bool>& stop) {
     if (fed == more || stop.load(std::memory_order_relaxed)) break;
     ++fed;
   }
-  memory_cursor = cursor;
+  memory_cursor = static_cast<int32_t>(cursor);
   last_bit = static_cast<int16_t>(last);
   memory_feeds_dreamed += fed + 1;
   return fed;
