@@ -77,33 +77,6 @@ try {
   await page.keyboard.type('1');
   await h.settle(page);
 
-  // SLEEP on the page, a short one and a long one, and what the long one fed
-  // in its extra time: what each SLEEP spends once (the button's fades, the
-  // polls before the beat) is left out. The feeds are the program's count.
-  const sleepButton = () => h.canvasArea(page, 22, 342, 106, 22);
-  const awake = await sleepButton();
-  const dream = async (ms) => {
-    const fed = await page.evaluate(() => Module._kestrim_feeds_dreamed());
-    const start = performance.now();
-    await page.keyboard.press('F5');
-    await new Promise((r) => setTimeout(r, ms));
-    const keyAt = performance.now();
-    await page.keyboard.press('a');
-    await h.waitFor('the SLEEP button out', async () => (await sleepButton()) === awake);
-    await h.settle(page);
-    return { feeds: (await page.evaluate(() => Module._kestrim_feeds_dreamed())) - fed,
-             ms: keyAt - start };
-  };
-  const bareWalk = () => Number(/bare_walk_feeds_per_s ([0-9.]+)/.exec(
-      execFileSync(path.join(root, 'build/bench/kestrim_bench_bare_walk'), { encoding: 'utf8' }))[1]);
-  const bareBefore = bareWalk();
-  const shortDream = await dream(1000), longDream = await dream(5000);
-  const bare = (bareBefore + bareWalk()) / 2;
-  const onPage = (longDream.feeds - shortDream.feeds) / ((longDream.ms - shortDream.ms) / 1000);
-  console.log(`ratio web_sleep_loop ${(onPage / bare).toFixed(4)}` +
-              `   (SLEEP ${(onPage / 1e6).toFixed(1)} M feeds/s on the page,` +
-              ` bare native walk ${(bare / 1e6).toFixed(0)} M/s)`);
-
   // The processor time of the whole browser: every process below this one
   // (the browser is its child); this process's own work (the page's server)
   // is not counted. Each process's own time only: what a process that ended
@@ -138,15 +111,45 @@ try {
   await cdp.send('Performance.enable');
   const taskTime = async () => (await cdp.send('Performance.getMetrics')).metrics
       .find((m) => m.name === 'TaskDuration').value;
+  // Each tab is given the time to settle before it is measured.
+  await new Promise((r) => setTimeout(r, 5000));
   const t0 = await taskTime(), w0 = Date.now();
   const pageShare = await idleShare(20);
   const used = (await taskTime()) - t0, wall = (Date.now() - w0) / 1000;
+
+  // SLEEP on the page, a short one and a long one, and what the long one fed
+  // in its extra time: what each SLEEP spends once (the button's fades, the
+  // polls before the beat) is left out. The feeds are the program's count.
+  const sleepButton = () => h.canvasArea(page, 22, 342, 106, 22);
+  const awake = await sleepButton();
+  const dream = async (ms) => {
+    const fed = await page.evaluate(() => Module._kestrim_feeds_dreamed());
+    const start = performance.now();
+    await page.keyboard.press('F5');
+    await new Promise((r) => setTimeout(r, ms));
+    const keyAt = performance.now();
+    await page.keyboard.press('a');
+    await h.waitFor('the SLEEP button out', async () => (await sleepButton()) === awake);
+    await h.settle(page);
+    return { feeds: (await page.evaluate(() => Module._kestrim_feeds_dreamed())) - fed,
+             ms: keyAt - start };
+  };
+  const bareWalk = () => Number(/bare_walk_feeds_per_s ([0-9.]+)/.exec(
+      execFileSync(path.join(root, 'build/bench/kestrim_bench_bare_walk'), { encoding: 'utf8' }))[1]);
+  const bareBefore = bareWalk();
+  const shortDream = await dream(1000), longDream = await dream(5000);
+  const bare = (bareBefore + bareWalk()) / 2;
+  const onPage = (longDream.feeds - shortDream.feeds) / ((longDream.ms - shortDream.ms) / 1000);
+  console.log(`ratio web_sleep_loop ${(onPage / bare).toFixed(4)}` +
+              `   (SLEEP ${(onPage / 1e6).toFixed(1)} M feeds/s on the page,` +
+              ` bare native walk ${(bare / 1e6).toFixed(0)} M/s)`);
+
   await context.close();
   const blankContext = await browser.newContext();
   const blank = await blankContext.newPage();
   await blank.goto('about:blank');
   // The closed page's processes are given the time to go.
-  await new Promise((r) => setTimeout(r, 3000));
+  await new Promise((r) => setTimeout(r, 5000));
   const blankShare = await idleShare(20);
   await blankContext.close();
   console.log(`web_idle_cpu_percent ${pageShare.toFixed(2)}` +
