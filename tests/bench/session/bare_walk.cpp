@@ -1,11 +1,11 @@
 // The bare walk on its own, for the page's figure: the browser's benchmark
 // runs it beside the page in the same run and sets SLEEP on the page against
 // it. Prints "bare_walk_feeds_per_s N", the median of five walks of 300 ms.
+#include "../bare_walk.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-#include "../bare_walk.h"
 
 int main() {
   std::vector<double> rates;
