@@ -147,6 +147,7 @@ void stop_beat() {
     beat_wanted.store(false, std::memory_order_release);
   }
   platform_beat::look.store(true, std::memory_order_relaxed);
+  platform_beat::polls_left = 0;
 }
 
 std::atomic<bool> quit_requested{false};
