@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/settings.h"
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "engine/conversation.h"
 #include "platform/console.h"
@@ -181,3 +182,7 @@ void reset_dictionary_state() {
   dict_pos = 0;
   dict_dirty = 0;
 }
+
+namespace {
+const StartingState dictionary_start(reset_dictionary_state);
+}  // namespace

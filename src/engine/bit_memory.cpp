@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/starting_state.h"
 #include "engine/learned_files.h"
 #include "platform/dos_files.h"
 
@@ -87,3 +88,7 @@ void reset_bit_memory_state() {
   memory_cursor = 1;
   last_bit = 0;
 }
+
+namespace {
+const StartingState bit_memory_start(reset_bit_memory_state);
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/key_codes.h"
 #include "common/screen.h"
+#include "common/starting_state.h"
 #include "help/help_file.h"
 #include "help/help_render.h"
 #include "help/screen_stash.h"
@@ -62,10 +63,6 @@ WindowRec help_button(int16_t x, int16_t width, const char* caption, const char*
   b.key_code = key;
   b.text_x = text_x;
   return b;
-}
-
-bool strictly_inside(const WindowRec& w, int16_t px, int16_t py) {
-  return w.x < px && px < w.x + w.width && w.y < py && py < w.y + w.height;
 }
 
 bool is_hotspot(int16_t slot) { return win_table[slot].kind == KIND_HOTSPOT; }
@@ -147,13 +144,13 @@ void leave(char* path) {
 // The key that the pointer gives in this poll, or 0. Pointing at a
 // reference selects it on the spot.
 uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_pressed) {
-  if (strictly_inside(win_table[SLOT_HELP_TEXT], px, py)) {
+  if (point_in_window(win_table[SLOT_HELP_TEXT], px, py)) {
     if (right_pressed) return KEY_ESC;
     if (left_pressed) return KEY_ENTER;
     // The last slot takes every reference from the eleventh on, so it is
     // reached with the arrow keys only.
     for (int16_t s = SLOT_FIRST_HOTSPOT; s < SLOT_LAST_HOTSPOT; ++s) {
-      if (s == selected_hotspot || !is_hotspot(s) || !strictly_inside(win_table[s], px, py))
+      if (s == selected_hotspot || !is_hotspot(s) || !point_in_window(win_table[s], px, py))
         continue;
       highlight_window(selected_hotspot, 0);
       highlight_window(s, 1);
@@ -164,7 +161,7 @@ uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_press
   }
   if (!left_pressed) return 0;
   for (int16_t s = FIRST_CLICK_SLOT; s <= SLOT_HELP_PANEL; ++s) {
-    if (win_table[s].kind == KIND_BUTTON && strictly_inside(win_table[s], px, py))
+    if (win_table[s].kind == KIND_BUTTON && point_in_window(win_table[s], px, py))
       return win_table[s].key_code;
   }
   return 0;
@@ -272,3 +269,7 @@ void reset_help_dialog_state() {
   std::memset(general_return_path, 0, sizeof general_return_path);
   selected_hotspot = SLOT_FIRST_HOTSPOT;
 }
+
+namespace {
+const StartingState help_dialog_start(reset_help_dialog_state);
+}  // namespace

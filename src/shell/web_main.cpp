@@ -1,5 +1,4 @@
 // The program in a browser tab.
-#include "commands/commands.h"
 #include "platform/backend.h"
 #include "platform/backend/web/web_backend.h"
 #include "platform/backend_install.h"
@@ -9,6 +8,5 @@
 int main(int argc, char** argv) {
   web_enter_run_directory();
   platform_install_backend(web_backend());
-  web_set_save_handler(save_learned);
   return kestrim_main(argc, argv);
 }

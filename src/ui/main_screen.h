@@ -22,7 +22,9 @@ void set_border_color(uint8_t colour);
 void draw_main_screen();
 void load_chip_picture();
 
-// Installed by the program: what fills the time box once the screen is drawn,
-// and what happens when chip.map cannot be opened.
+// Pointed at the program's own functions (shell/hooks.cpp): what fills the
+// time box once the screen is drawn, and what happens when chip.map cannot be
+// opened. By default nothing: the time box stays empty, the picture's area
+// stays as it was drawn.
 extern void (*on_main_screen_drawn)();
 extern void (*on_chip_picture_missing)();

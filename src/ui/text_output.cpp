@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/starting_state.h"
 #include "platform/bgi.h"
 #include "ui/draw.h"
 #include "ui/mouse.h"
@@ -89,3 +90,7 @@ void system_message(const char* text) {
 }
 
 void reset_text_output_state() { log_y = log_last_y = 0; }
+
+namespace {
+const StartingState text_output_start(reset_text_output_state);
+}  // namespace

@@ -8,7 +8,6 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
-#include "shell/shell.h"
 #include "support/golden.h"
 #include "support/test_env.h"
 #include "ui/draw.h"
@@ -46,15 +45,6 @@ TEST(MainScreen, SystemWindowIsDrawnFromTheLogsCopy) {
   win_table[11].fill_color = 14;
   draw_main_screen();
   EXPECT_EQ(count_colour(204, 299, 416, 391, 0), 213 * 93);
-}
-
-TEST(MainScreen, MissingPictureEndsWithCodeFourAfterTheTitleBar) {
-  TestDir dir(false);
-  open_program_screen();
-  EXPECT_EQ(run_piece([] { draw_main_screen(); }), 4);
-  // The title bar stands; the labels below the picture never came.
-  EXPECT_EQ(headless::pixel(21, 8), 15);
-  EXPECT_EQ(count_colour(350, 200, 460, 215, 7), 0);
 }
 
 TEST(MainScreen, PictureIsPutFromTheFilesBlockAndNothingPastIt) {

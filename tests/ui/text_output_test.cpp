@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "input/keyboard.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/mouse_driver.h"

@@ -3,7 +3,6 @@
 #include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
-#include "shell/shell.h"
 #include "ui/main_screen.h"
 #include "ui/window_table.h"
 

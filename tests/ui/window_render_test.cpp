@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "input/keyboard.h"
 #include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"

@@ -6,7 +6,6 @@
 
 #include "common/settings.h"
 #include "platform/backend/headless/headless.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -1,0 +1,79 @@
+// The SLEEP command: the bit memory fed zeros until a key.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "commands/commands.h"
+#include "common/key_codes.h"
+#include "engine/bit_memory.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/console.h"
+#include "support/test_env.h"
+#include "ui/window_table.h"
+
+namespace {
+
+bool cell(int32_t n) { return bit_memory[n >> 4] & (0x8000u >> (n & 15)); }
+
+TEST(SleepMode, AWaitingKeyEndsItAtOnceAndIsUsedUp) {
+  TestDir dir;
+  init_window_table();
+  headless::ext_key(scan::F8);
+  sleep_mode();
+  EXPECT_EQ(memory_cursor, 1) << "nothing was fed";
+  EXPECT_EQ(last_bit, 0);
+  EXPECT_EQ(win_table[12].state, 0);
+  EXPECT_EQ(dos_direct_console_input(), -1) << "the key that ended the sleep is gone";
+}
+
+// The walk as the rules give it, apart from the program's code: a memory, its
+// cursor and the last output, fed zeros one at a time.
+struct ZeroFedWalk {
+  std::vector<uint8_t> cells;
+  int32_t cursor;
+  int last;
+  ZeroFedWalk() : cells(MEMORY_CELLS), cursor(memory_cursor), last(last_bit) {
+    for (int32_t n = 0; n < MEMORY_CELLS; ++n) cells[n] = cell(n);
+  }
+  void feed_zero() {
+    const int x = 0 ^ last;
+    if (cursor >= MEMORY_CELLS) cursor = 1;
+    last = cells[cursor];
+    cells[cursor] = static_cast<uint8_t>(x);
+    cursor = 2 * cursor + x;
+  }
+  bool same_as_program() const {
+    if (cursor != memory_cursor || last != last_bit) return false;
+    for (int32_t n = 0; n < MEMORY_CELLS; ++n)
+      if (cells[n] != cell(n)) return false;
+    return true;
+  }
+};
+
+TEST(SleepMode, FeedsZerosUntilAKeyButNotAClick) {
+  TestDir dir;
+  init_window_table();
+  // One cell set on the root: sleeping feeds the output back and the memory
+  // runs on.
+  bit_memory[0] = 0x4000;
+  ZeroFedWalk walk;
+  headless::click(300, 200);
+  headless::wait_ms(200);
+  headless::keys("q");
+  sleep_mode();
+  EXPECT_EQ(win_table[12].state, 0);
+  EXPECT_TRUE(headless::script_empty());
+  EXPECT_EQ(dos_direct_console_input(), -1);
+  ASSERT_NE(memory_cursor, 1) << "the sleep fed nothing";
+
+  // The same state must come out of some number of zero feeds.
+  bool reached = false;
+  for (long feeds = 1; feeds <= 50'000'000 && !reached; ++feeds) {
+    walk.feed_zero();
+    reached = walk.cursor == memory_cursor && walk.same_as_program();
+  }
+  EXPECT_TRUE(reached) << "what the sleep left is no run of zero feeds";
+}
+
+}  // namespace
