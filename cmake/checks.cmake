@@ -23,6 +23,22 @@ foreach(case_and_message
     PASS_REGULAR_EXPRESSION "${message}")
 endforeach()
 
+# Every planted fault of tools/planted-faults.txt still matches the code it
+# changes, so none can stop being planted unseen; and the check itself names
+# each stale entry of a list made to have them.
+set(KESTRIM_PLANT_FAULTS ${PROJECT_SOURCE_DIR}/tools/plant-faults)
+add_test(NAME plant_faults.match COMMAND Python3::Interpreter ${KESTRIM_PLANT_FAULTS} --check)
+add_test(NAME plant_faults.finds.stale
+  COMMAND Python3::Interpreter ${KESTRIM_PLANT_FAULTS} --check
+          --list ${PROJECT_SOURCE_DIR}/tests/plant-faults/stale.txt)
+set_tests_properties(plant_faults.finds.stale PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(plant_faults.match plant_faults.finds.stale PROPERTIES LABELS check)
+add_test(NAME plant_faults.names.stale
+  COMMAND Python3::Interpreter ${KESTRIM_PLANT_FAULTS} --check
+          --list ${PROJECT_SOURCE_DIR}/tests/plant-faults/stale.txt)
+set_tests_properties(plant_faults.names.stale PROPERTIES LABELS check PASS_REGULAR_EXPRESSION
+  "STALE +a line that the program no longer has: the lines to find occur 0 times in src/common/strings.cpp\nSTALE +a file that left the program: its file src/common/gone.cpp is not there\n2 of 3 planted faults")
+
 # Every C++ file is formatted as .clang-format says.
 find_program(KESTRIM_CLANG_FORMAT clang-format)
 if(KESTRIM_CLANG_FORMAT)
