@@ -23,6 +23,29 @@ foreach(case_and_message
     PASS_REGULAR_EXPRESSION "${message}")
 endforeach()
 
+# The same at link level: no object of a lower layer needs a symbol that only
+# a higher layer defines, read with nm from the objects the build made.
+set(KESTRIM_LINK_CHECK ${PROJECT_SOURCE_DIR}/tools/layers/check_links.py)
+set(KESTRIM_LINK_LAYERS)
+foreach(layer ${KESTRIM_LAYERS})
+  list(APPEND KESTRIM_LINK_LAYERS --layer ${layer} "$<TARGET_OBJECTS:kestrim_${layer}>")
+  if(layer STREQUAL "platform")
+    list(APPEND KESTRIM_LINK_LAYERS "$<TARGET_OBJECTS:kestrim_headless>" "$<TARGET_OBJECTS:kestrim_sdl>")
+  endif()
+endforeach()
+add_test(NAME layers.links
+  COMMAND Python3::Interpreter ${KESTRIM_LINK_CHECK} --nm ${CMAKE_NM} ${KESTRIM_LINK_LAYERS})
+set_tests_properties(layers.links PROPERTIES LABELS check)
+# The link check finds a call that goes up in two small objects that have one.
+add_library(kestrim_layers_links_ui OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/ui/a.cpp)
+add_library(kestrim_layers_links_shell OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/shell/b.cpp)
+add_test(NAME layers.finds.links
+  COMMAND Python3::Interpreter ${KESTRIM_LINK_CHECK} --nm ${CMAKE_NM}
+          --layer ui $<TARGET_OBJECTS:kestrim_layers_links_ui>
+          --layer shell $<TARGET_OBJECTS:kestrim_layers_links_shell>)
+set_tests_properties(layers.finds.links PROPERTIES LABELS check PASS_REGULAR_EXPRESSION
+  "tests/layers/links/ui/a.cpp \\(ui\\) needs start_the_program\\(\\), which only tests/layers/links/shell/b.cpp above it defines")
+
 # Every planted fault of tools/planted-faults.txt still matches the code it
 # changes, so none can stop being planted unseen; and the check itself names
 # each stale entry of a list made to have them.
