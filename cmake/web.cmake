@@ -1,6 +1,7 @@
 # The native build's share of the browser build: the page's key table checked
 # here, the desktop run of the browser tests' scripted session, and the tests
-# in a real browser against the page that `make web` put into build-web/.
+# in a real browser against the page that `make web` put into its WEB_BUILD
+# (the Makefile hands it over; build-web/ beside the source otherwise).
 set(KESTRIM_WEB_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "The page built by make web")
 
 add_library(kestrim_web_keys STATIC ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_keys.cpp
