@@ -68,7 +68,7 @@ bool open_start_up_screen() {
 
 void set_start_up_palette() {
   setrgbpalette(3, 13, 13, 13);
-  setrgbpalette(5, 0, 0, 0);
+  setrgbpalette(ACTIVITY_COLOUR, 0, 0, 0);
   setrgbpalette(4, 63, 0, 0);
 }
 
@@ -77,7 +77,7 @@ void set_border_color(uint8_t colour) { video_set_overscan(colour); }
 void load_chip_picture() {
   full_screen_viewport();
   const unsigned n = imagesize(CHIP_LEFT, CHIP_TOP, CHIP_RIGHT, CHIP_BOTTOM);
-  FILE* f = dos_fopen("chip.map", "rb");
+  FILE* f = dos_fopen(CHIP_PICTURE_FILE, "rb");
   if (f == nullptr) {
     on_chip_picture_missing();
     return;

@@ -5,6 +5,8 @@
 
 extern const char maker_line[];
 
+// The picture's file in the run directory.
+constexpr char CHIP_PICTURE_FILE[] = "chip.map";
 // The picture's place on the screen, edges inclusive: 155 x 157 pixels.
 constexpr int CHIP_LEFT = 12, CHIP_TOP = 50, CHIP_RIGHT = 166, CHIP_BOTTOM = 206;
 constexpr int CHIP_W = CHIP_RIGHT - CHIP_LEFT + 1, CHIP_H = CHIP_BOTTOM - CHIP_TOP + 1;
