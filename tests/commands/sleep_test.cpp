@@ -23,7 +23,7 @@ TEST(SleepMode, AWaitingKeyEndsItAtOnceAndIsUsedUp) {
   sleep_mode();
   EXPECT_EQ(memory_cursor, 1) << "nothing was fed";
   EXPECT_EQ(last_bit, 0);
-  EXPECT_EQ(win_table[12].state, 0);
+  EXPECT_EQ(win_table[SLOT_SLEEP_BUTTON].state, 0);
   EXPECT_EQ(dos_direct_console_input(), -1) << "the key that ended the sleep is gone";
 }
 
@@ -62,7 +62,7 @@ TEST(SleepMode, FeedsZerosUntilAKeyButNotAClick) {
   headless::wait_ms(200);
   headless::keys("q");
   sleep_mode();
-  EXPECT_EQ(win_table[12].state, 0);
+  EXPECT_EQ(win_table[SLOT_SLEEP_BUTTON].state, 0);
   EXPECT_TRUE(headless::script_empty());
   EXPECT_EQ(dos_direct_console_input(), -1);
   ASSERT_NE(memory_cursor, 1) << "the sleep fed nothing";

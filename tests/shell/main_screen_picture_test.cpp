@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/backend/headless/headless.h"
+#include "support/screen_count.h"
 #include "support/test_env.h"
 #include "ui/main_screen.h"
 #include "ui/window_table.h"
@@ -14,13 +15,6 @@ namespace {
 void open_program_screen() {
   open_start_up_screen();
   init_window_table();
-}
-
-int count_colour(int x1, int y1, int x2, int y2, uint8_t colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += headless::pixel(x, y) == colour;
-  return n;
 }
 
 TEST(MainScreen, MissingPictureEndsWithCodeFourAfterTheTitleBar) {

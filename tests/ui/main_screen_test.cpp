@@ -24,7 +24,7 @@ TEST(MainScreen, DrawnAsStartUpLeavesIt) {
   open_program_screen();
   draw_main_screen();
   EXPECT_TRUE(matches_golden("main_screen"));
-  EXPECT_EQ(win_table[10].state, 0);
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 0);
   const Rgb63 p5 = framebuffer().palette[5];
   EXPECT_EQ(p5.r + p5.g + p5.b, 0);
 }
@@ -35,14 +35,14 @@ TEST(MainScreen, SpeakerSwitchLightsTheSpeakerButton) {
   sound_switch = 1;
   draw_main_screen();
   EXPECT_TRUE(matches_golden("main_screen_speaker"));
-  EXPECT_EQ(win_table[10].state, 1);
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 1);
   EXPECT_EQ(framebuffer().palette[5].r, 60);
 }
 
 TEST(MainScreen, SystemWindowIsDrawnFromTheLogsCopy) {
   TestDir dir;
   open_program_screen();
-  win_table[11].fill_color = 14;
+  win_table[SLOT_SYSTEM].fill_color = 14;
   draw_main_screen();
   EXPECT_EQ(count_colour(204, 299, 416, 391, 0), 213 * 93);
 }
