@@ -25,9 +25,8 @@ file(GLOB KESTRIM_TEST_SUPPORT_PROGRAM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/t
 # One test program per folder of tests/ that holds tests (files *_test.cpp),
 # but the real-window tests and the browser's, which have builds of their
 # own. A folder named as the folder of a lower layer under src/ (common,
-# platform, ui, engine, dict) tests that layer and links only it and the
-# layers below; the help viewer's pieces are tested on the screen start-up
-# leaves, and every other folder runs the whole program. Installing the headless machine puts the program back in its
+# platform, ui, engine, dict, help) tests that layer and links only it and
+# the layers below; every other folder runs the whole program. Installing the headless machine puts the program back in its
 # starting state, so a test program passes run whole in one process as well
 # as one test a process under ctest.
 file(GLOB KESTRIM_TEST_FOLDERS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*)
@@ -39,7 +38,7 @@ foreach(folder ${KESTRIM_TEST_FOLDERS})
   endif()
   set(suite_layer shell)
   foreach(layer common platform ui cores)
-    if(suite IN_LIST KESTRIM_LAYER_${layer}_FOLDERS AND NOT suite STREQUAL "help")
+    if(suite IN_LIST KESTRIM_LAYER_${layer}_FOLDERS)
       set(suite_layer ${layer})
     endif()
   endforeach()

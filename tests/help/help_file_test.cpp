@@ -10,10 +10,10 @@
 
 #include "help/help_render.h"
 #include "help/hotspots.h"
-#include "help_fixture.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
 #include "platform/test_hooks.h"
+#include "support/help_fixture.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 

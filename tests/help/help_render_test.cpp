@@ -11,8 +11,8 @@
 
 #include "help/help_file.h"
 #include "help/hotspots.h"
-#include "help_fixture.h"
 #include "platform/bgi.h"
+#include "support/help_fixture.h"
 #include "support/screen_count.h"
 #include "ui/draw.h"
 #include "ui/window_render.h"

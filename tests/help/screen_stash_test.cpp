@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "help_fixture.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
 #include "platform/test_hooks.h"
+#include "support/help_fixture.h"
 #include "ui/draw.h"
 #include "ui/window_table.h"
 

@@ -13,7 +13,6 @@
 #include "common/key_codes.h"
 #include "common/settings.h"
 #include "help/help_file.h"
-#include "help_fixture.h"
 #include "input/keyboard.h"
 #include "input/line_input.h"
 #include "platform/backend.h"
@@ -21,6 +20,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
 #include "support/golden.h"
+#include "support/help_fixture.h"
 #include "ui/window_table.h"
 
 namespace {
