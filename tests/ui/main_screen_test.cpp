@@ -47,6 +47,34 @@ TEST(MainScreen, SystemWindowIsDrawnFromTheLogsCopy) {
   EXPECT_EQ(count_colour(204, 299, 416, 391, 0), 213 * 93);
 }
 
+// Below the program the screen calls the hooks it was given: once for a
+// missing picture, once for each screen drawn. With the default hooks a
+// missing picture leaves its area empty and the screen goes on.
+TEST(MainScreen, TellsItsHooksOfAMissingPictureAndOfTheDrawnScreen) {
+  static int missing = 0, drawn = 0;
+  missing = drawn = 0;
+  const auto old_missing = on_chip_picture_missing;
+  const auto old_drawn = on_main_screen_drawn;
+  on_chip_picture_missing = [] { ++missing; };
+  on_main_screen_drawn = [] { ++drawn; };
+  {
+    TestDir dir(false);
+    open_program_screen();
+    draw_main_screen();
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(drawn, 1) << "the rest of the screen is drawn after the picture is missed";
+  }
+  {
+    TestDir dir;
+    open_program_screen();
+    draw_main_screen();
+    EXPECT_EQ(missing, 1) << "the picture was there";
+    EXPECT_EQ(drawn, 2);
+  }
+  on_chip_picture_missing = old_missing;
+  on_main_screen_drawn = old_drawn;
+}
+
 TEST(MainScreen, PictureIsPutFromTheFilesBlockAndNothingPastIt) {
   TestDir dir;
   open_program_screen();
