@@ -22,6 +22,7 @@ void platform_install_backend(const Backend* backend) {
   dos_files_reset();
   // A start chooses its commands afresh, once its backend is installed.
   forget_command_choices();
+  reset_stop_grace();
   platform_clear_quit();
   restore_starting_state();
 }
