@@ -25,7 +25,7 @@ add_dependencies(kestrim_bench kestrim_bench_session)
 # reports.
 pkg_check_modules(XDAMAGE REQUIRED IMPORTED_TARGET xdamage x11)
 add_executable(kestrim_bench_bare_window ${PROJECT_SOURCE_DIR}/tests/bench/session/bare_window.cpp)
-target_compile_options(kestrim_bench_bare_window PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_bench_bare_window PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_bench_bare_window PRIVATE PkgConfig::SDL2)
 set_target_properties(kestrim_bench_bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(kestrim_bench kestrim_bench_bare_window kestrim)
