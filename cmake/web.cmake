@@ -16,7 +16,7 @@ if(KESTRIM_TESTS)
   gtest_discover_tests(test_web_keys DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;web")
 
   add_executable(web_bench_compose ${PROJECT_SOURCE_DIR}/tests/web/bench_compose.cpp)
-  target_link_libraries(web_bench_compose PRIVATE kestrim_shell kestrim_headless)
+  target_link_libraries(web_bench_compose PRIVATE kestrim_cores)
   target_link_libraries(web_bench_compose PRIVATE kestrim_warnings)
   set_target_properties(web_bench_compose PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 

@@ -115,7 +115,7 @@ add_custom_target(kestrim_page ALL DEPENDS ${KESTRIM_WEB_PAGE} ${KESTRIM_WEB_OUT
 # The reply benchmark in the browser: the program's code with the same
 # settings, a main of its own, and a page that runs it (make bench).
 add_executable(kestrim_bench_compose ${PROJECT_SOURCE_DIR}/tests/web/bench_compose.cpp)
-target_link_libraries(kestrim_bench_compose PRIVATE kestrim_warnings kestrim_shell kestrim_web_backend)
+target_link_libraries(kestrim_bench_compose PRIVATE kestrim_warnings kestrim_cores)
 target_link_options(kestrim_bench_compose PRIVATE ${KESTRIM_WEB_LINK_FLAGS})
 set_target_properties(kestrim_bench_compose PROPERTIES SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
