@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/settings.h"
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "engine/conversation.h"
 #include "platform/console.h"
@@ -236,3 +237,7 @@ void reset_dictionary_state() {
   unwritten_records.clear();
   told_index_full = false;
 }
+
+namespace {
+const StartingState dictionary_start(reset_dictionary_state);
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/starting_state.h"
 #include "engine/learned_files.h"
 #include "platform/dos_files.h"
 
@@ -108,3 +109,7 @@ void reset_bit_memory_state() {
   last_bit = 0;
   memory_feeds_dreamed = 0;
 }
+
+namespace {
+const StartingState bit_memory_start(reset_bit_memory_state);
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "engine/bit_memory.h"
 #include "engine/learned_files.h"
@@ -37,3 +38,7 @@ void load_char_table() {
 }
 
 void reset_conversation_state() { std::memset(char_table, 0, sizeof char_table); }
+
+namespace {
+const StartingState conversation_start(reset_conversation_state);
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/key_codes.h"
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "dict/dictionary.h"
 #include "input/line_input.h"
@@ -104,3 +105,7 @@ void edit_translation(char* result, char* text) {
 }
 
 void reset_dialogs_state() { std::memset(look_word, 0, sizeof look_word); }
+
+namespace {
+const StartingState dialogs_start(reset_dialogs_state);
+}  // namespace

@@ -81,7 +81,8 @@ void platform_request_quit();
 
 // The machine as it is at power-on, for a backend that starts it afresh: the
 // console's empty queue and cursor at 1, 1; the mouse driver before its first
-// reset (whether a pointer exists is kept); no request to end.
+// reset (whether a pointer exists is kept); no request to end and no end
+// under way.
 void console_reset();
 void mouse_driver_power_on();
 void platform_clear_quit();

@@ -155,6 +155,9 @@ void stop_beat() {
 
 std::atomic<bool> quit_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
+// The program ends because its display went away; the hook's own work may run
+// into the lost display again, and is run once.
+bool ending_without_display = false;
 
 // How long a loop that found nothing to do lets the process sleep at most. A
 // key, a click or a window event wakes it at once, a picture waiting for the
@@ -184,7 +187,12 @@ int idle_wait_ms() {
 void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
 void on_broken_pipe(int) {}
 
+void nothing_lost(const char*) {}
+
 }  // namespace
+
+void (*on_display_lost)(const char* what) = nothing_lost;
+void (*on_save_request)() = nothing;
 
 namespace platform_beat {
 std::atomic<bool> look{true};
@@ -262,7 +270,10 @@ void platform_sleep_ms(unsigned ms) {
 
 bool platform_quit_requested() { return quit_requested.load(std::memory_order_relaxed); }
 void platform_request_quit() { quit_requested.store(true, std::memory_order_relaxed); }
-void platform_clear_quit() { quit_requested.store(false, std::memory_order_relaxed); }
+void platform_clear_quit() {
+  quit_requested.store(false, std::memory_order_relaxed);
+  ending_without_display = false;
+}
 
 void platform_install_signal_handlers() {
   struct sigaction action = {};
@@ -300,11 +311,9 @@ void show_as_text(ShownText kind, const char* text) {
 }
 
 [[noreturn]] void platform_display_lost(const char* what) {
-  // The hook's own work may run into the lost display again; it is run once.
-  static bool ending = false;
-  if (!ending) {
-    ending = true;
-    if (on_display_lost) on_display_lost(what);
+  if (!ending_without_display) {
+    ending_without_display = true;
+    on_display_lost(what);
   }
   std::fprintf(stderr, "%s\n", what);
   platform_exit(1);

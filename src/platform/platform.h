@@ -62,7 +62,12 @@ void platform_message_box(const char* title, const char* text);
 // The display is gone for good (its server ended, or closed the connection):
 // the backend calls this from wherever it found out and draws nothing more.
 // The program's hook tells what happened, keeps what must not be lost and
-// ends the program; without one (or when it returns) the program ends with
-// code 1 after a line on standard error. Never returns.
+// ends the program; when it returns (by default it does nothing) the program
+// ends with code 1 after a line on standard error. Never returns.
 [[noreturn]] void platform_display_lost(const char* what);
 extern void (*on_display_lost)(const char* what);
+
+// The machine's host asks for what was learned to be written now: the page
+// before it hands the learned files out, and as its tab goes. Pointed at the
+// program's save; by default nothing is written.
+extern void (*on_save_request)();

@@ -16,6 +16,7 @@
 #include "install_paths.h"
 #include "platform/command_runner.h"
 #include "platform/dos_files.h"
+#include "ui/main_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,7 @@ std::string user_data_home() {
 // one left over, would otherwise keep every start from the menu (which starts
 // in ~) out of the user's data directory.
 bool is_dos_run_directory(const fs::path& dir) {
-  if (!has_file(dir, "chip.map")) return false;
+  if (!has_file(dir, CHIP_PICTURE_FILE)) return false;
   const std::string home = home_directory();
   std::error_code ec;
   return home.empty() || !fs::equivalent(dir, home, ec);
@@ -167,7 +168,7 @@ LaunchPlan plan_launch(const std::string& executable_path) {
   const fs::path prefix = install_prefix(exe_dir);
   const fs::path share = under_prefix(prefix, KESTRIM_INSTALL_DATADIR) / "kestrim";
   choose_speech_command(exe_dir, prefix, &plan);
-  if (!has_file(share, "chip.map")) return plan;
+  if (!has_file(share, CHIP_PICTURE_FILE)) return plan;
   plan.installed_data = share.string();
   if (is_dos_run_directory(fs::current_path(ec))) return plan;
   plan.user_data = user_data_home();

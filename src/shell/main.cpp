@@ -34,7 +34,9 @@ void open_closed_standard_descriptors() {
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
   if (answer_info_switch(argc, argv, stdout)) return 0;
-  prepare_run_directory();
+  // The machine starts afresh first: the run directory's preparation chooses
+  // the speech command, which a start keeps, and may have a box to show.
   platform_install_backend(sdl_backend());
+  prepare_run_directory();
   return kestrim_main(argc, argv);
 }

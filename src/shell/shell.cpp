@@ -9,6 +9,7 @@
 
 #include "commands/commands.h"
 #include "common/settings.h"
+#include "common/starting_state.h"
 #include "dict/dictionary.h"
 #include "engine/bit_memory.h"
 #include "engine/speech.h"
@@ -36,6 +37,9 @@ constexpr int DISPLAY_LOST_CODE = 5;
 // Until the learned files have been read, a save would write empty tables
 // over them.
 bool learned_data_loaded = false;
+
+void reset_shell_state() { learned_data_loaded = false; }
+const StartingState shell_start(reset_shell_state);
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // The program in a browser tab.
 #include <emscripten.h>
 
-#include "commands/commands.h"
 #include "engine/bit_memory.h"
 #include "platform/backend.h"
 #include "platform/backend/web/web_backend.h"
@@ -12,7 +11,6 @@
 int main(int argc, char** argv) {
   web_enter_run_directory();
   platform_install_backend(web_backend());
-  web_set_save_handler(save_learned);
   return kestrim_main(argc, argv);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/starting_state.h"
 #include "platform/bgi.h"
 #include "platform/shown_text.h"
 #include "ui/draw.h"
@@ -98,3 +99,7 @@ void system_message(const char* text) {
 }
 
 void reset_text_output_state() { log_y = log_last_y = 0; }
+
+namespace {
+const StartingState text_output_start(reset_text_output_state);
+}  // namespace

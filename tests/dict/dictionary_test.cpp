@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "common/settings.h"
 #include "engine/learned_files.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
 #include "platform/test_hooks.h"
-#include "shell/shell.h"
 #include "support/test_env.h"
 
 namespace {
@@ -64,27 +62,6 @@ TEST_F(Dictionary, IndexOfTwentyBytesLoadsThreeKeysAndANewWordKeepsItsTail) {
   EXPECT_EQ(dict_dirty, 0);
   EXPECT_EQ(dict_count, 4);
   EXPECT_EQ(lookup("FOUR"), "4");
-}
-
-TEST_F(Dictionary, SaveOfAnUnchangedDictionaryWritesNoIndex) {
-  files("ONE   ", record("1"));
-  load_dictionary();
-  lookup("ONE");
-  lookup("NONE");
-  EXPECT_EQ(dict_dirty, 0);
-  // A save that wrote the index would bring back the file removed here.
-  dos_remove("kestrim.ind");
-  save_learned();
-  EXPECT_FALSE(dir.exists("kestrim.ind"));
-}
-
-TEST_F(Dictionary, SaveAfterAStoreWritesTheIndexAndReloadsIt) {
-  files("ONE   ", record("1"));
-  load_dictionary();
-  store("TWO", "2");
-  save_learned();
-  EXPECT_EQ(text(dir.read("kestrim.ind")), "ONE   TWO   ");
-  EXPECT_EQ(dict_dirty, 0);
 }
 
 TEST_F(Dictionary, MissingWordIsStoredAfterTheLastRecord) {

@@ -137,7 +137,7 @@ TEST(StartUp, OpensTheScreenWithItsColoursAndConfinesTheMouse) {
   EXPECT_EQ(range.max_x, 633);
   EXPECT_EQ(range.min_y, 1);
   EXPECT_EQ(range.max_y, 473);
-  EXPECT_EQ(win_table[10].state, 0) << "SPEAKER stays off without -S";
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 0) << "SPEAKER stays off without -S";
 }
 
 TEST(StartUp, TheSpeakerSwitchLightsTheSpeakerButton) {
@@ -145,7 +145,7 @@ TEST(StartUp, TheSpeakerSwitchLightsTheSpeakerButton) {
   std::memcpy(prog_name, "KESTRIM", 8);
   sound_switch = 1;
   start_up();
-  EXPECT_EQ(win_table[10].state, 1);
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 1);
 }
 
 TEST(Goodbye, SavesClosesGraphicsAndSaysSoLast) {

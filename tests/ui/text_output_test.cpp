@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "input/keyboard.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/mouse_driver.h"
@@ -43,7 +42,7 @@ class TextOutputTest : public ::testing::Test {
     clear_screen();
     setcolor(14);
     set_text_style(8);
-    WindowRec rec = win_table[2];
+    WindowRec rec = win_table[SLOT_TITLE_BAR];
     rec.width = width;
     print_in_window(text, rec, PRINT_AS_SET, y, x);
     return screen_rect(0, 0, 639, 479);
@@ -75,7 +74,7 @@ TEST_F(TextOutputTest, PlainModeSkipsZerosWrapsAtWidthLessTenAndBreaksAtReturns)
 }
 
 TEST_F(TextOutputTest, PlainModeAddsNoTextOffsets) {
-  WindowRec rec = win_table[1];
+  WindowRec rec = win_table[SLOT_CONVERSATION];
   rec.text_x = 40;
   rec.text_y = 40;
   clear_screen();
@@ -87,7 +86,7 @@ TEST_F(TextOutputTest, PlainModeAddsNoTextOffsets) {
 }
 
 TEST_F(TextOutputTest, GreetingIsRedAtTheTopOfTheTextArea) {
-  const WindowRec w = win_table[1];
+  const WindowRec w = win_table[SLOT_CONVERSATION];
   draw_window(w, 1, 1);
   mouse_reset();
   mouse_driver_show();
@@ -104,7 +103,7 @@ TEST_F(TextOutputTest, GreetingIsRedAtTheTopOfTheTextArea) {
 }
 
 TEST_F(TextOutputTest, ReplyScrollsOneLineAndShowsOnlyTheTopOfItsSecondLine) {
-  const WindowRec w = win_table[1];
+  const WindowRec w = win_table[SLOT_CONVERSATION];
   draw_window(w, 1, 1);
   const int l = w.x + w.margin, t = w.y + w.margin;
   const int r = w.x + w.width - w.margin;

@@ -211,7 +211,7 @@ std::vector<uint8_t> icon_pixels(const char* chip_map, int size) {
   }
   Scratch dir{fs::path()};
   std::error_code ec;
-  fs::copy_file(picture, dir.path / "chip.map", ec);
+  fs::copy_file(picture, dir.path / CHIP_PICTURE_FILE, ec);
   if (!dir.ok || ec) {
     std::fprintf(stderr, "kestrim_docs: cannot prepare a directory for %s\n", chip_map);
     return {};

@@ -201,8 +201,6 @@ void install() {
   machine = Machine{};
   machine.shown_revision = framebuffer().revision;
   mouse_set_available(true);
-  // A test machine starts without the speech command a launcher chose.
-  forget_command_choices();
 }
 
 void keys(const std::string& text) {

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
+#include "platform/platform.h"
 #include "platform/pointer_arrow.h"
 
 // The page's side of each service lives in page.js as Module.page; these are
@@ -72,7 +73,6 @@ struct PageScreen {
 PageScreen screen;
 double start_ms = 0;
 uint64_t last_yield_ms = 0;
-void (*save_handler)() = nullptr;
 // Set while the page calls into the program outside its loops (the tab is
 // going): nothing may wait then, since that program stack cannot be resumed.
 bool called_from_page = false;
@@ -186,7 +186,7 @@ void serve_page() {
   static bool serving = false;
   if (serving || !page_take_save_request()) return;
   serving = true;
-  if (save_handler) save_handler();
+  on_save_request();
   page_saved();
   serving = false;
 }
@@ -325,8 +325,6 @@ const Backend* web_backend() {
   return &backend;
 }
 
-void web_set_save_handler(void (*save)()) { save_handler = save; }
-
 bool web_enter_run_directory() { return page_enter_run_directory() != 0; }
 
 // Calls from the page. They run while the program waits, between two turns
@@ -359,9 +357,8 @@ EMSCRIPTEN_KEEPALIVE void kestrim_pointer_button(int bit, int down) {
 
 // The tab is going away: what was learned is written now, while it still can be.
 EMSCRIPTEN_KEEPALIVE void kestrim_save_now() {
-  if (!save_handler) return;
   called_from_page = true;
-  save_handler();
+  on_save_request();
   called_from_page = false;
 }
 
