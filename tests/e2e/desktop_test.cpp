@@ -50,6 +50,7 @@ TEST(InfoSwitches, AnyOtherSwitchStillEndsWithCodeTwoAndTheUsageLines) {
     ASSERT_TRUE(session.wait_exit(15000, &code)) << session.diagnostics();
     EXPECT_EQ(code, 2);
     EXPECT_EQ(session.output(), kBadSwitch);
+    EXPECT_EQ(session.error_output(), "Try 'kestrim --help' for more information.\n");
   }
 }
 
