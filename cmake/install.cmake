@@ -107,6 +107,10 @@ endif()
 # The real-window test of the installation installs this build into a
 # temporary prefix with the same cmake.
 if(TARGET test_e2e)
+  # The package test looks for the hardening only where the build has it.
+  if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ)
+    target_compile_definitions(test_e2e PRIVATE KESTRIM_HARDENED=1)
+  endif()
   target_compile_definitions(test_e2e PRIVATE KESTRIM_CMAKE_COMMAND="${CMAKE_COMMAND}"
     KESTRIM_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}" KESTRIM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   foreach(needed kestrim_docs_pictures kestrim_speech chip_convert)
