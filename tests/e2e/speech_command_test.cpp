@@ -241,4 +241,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"ShippedWithoutItsEngine", 0, nullptr, true, "needs espeak-ng"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+// Without espeak-ng but with the desktop's speech service, the shipped
+// command speaks through spd-say (a recording stand-in here), and the start
+// has nothing to complain about.
+TEST_F(SpeechCommand, TheShippedCommandSpeaksThroughSpdSayWhereEspeakIsMissing) {
+  fs::create_directories(tools.file("speechd"));
+  write_command(tools, "speechd/spd-say",
+                "for a in \"$@\"; do printf '%s|' \"$a\"; done >> '" + tools.file("spd-said") +
+                    "'\nprintf '\\n' >> '" + tools.file("spd-said") + "'\n");
+  env.push_back({"PATH", tools.file("speechd")});
+  start_speaking();
+  ASSERT_TRUE(e2e::eventually([&] { return e2e::file_exists(tools.file("spd-said")); }, 30000))
+      << session.diagnostics();
+  ASSERT_TRUE(session.type("1"));
+  ASSERT_TRUE(session.key("F7"));
+  EXPECT_EQ(end_code(30000), 1);
+  const std::string spoken = e2e::read_file(tools.file("spd-said"));
+  EXPECT_EQ(spoken.rfind(std::string("--wait|--|") + kGreeting + "|\n", 0), 0u) << spoken;
+  EXPECT_EQ(session.error_output().find("cannot speak"), std::string::npos)
+      << "nor in a box: " << session.error_output();
+}
+
 }  // namespace
