@@ -9,6 +9,8 @@
 int run_command(const char* program, const char* argument);
 // Ends the command that is running now, and all it started, as a quit does:
 // for a program that ends from inside the wait (its display went away).
+// Every command stopped so shares one grace time between the request to end
+// and the kill.
 void stop_running_command();
 
 // The program that runs when `program` is asked for, in place of the one PATH
@@ -20,6 +22,9 @@ void choose_command(const char* program, const std::string& chosen,
                     const std::vector<std::string>& needs_one_of = {},
                     const std::string& how_to_get = "");
 void forget_command_choices();
+// The grace time for commands stopped on the way out not yet begun, as a
+// new process finds it.
+void reset_stop_grace();
 
 // What asking for `program` would start.
 struct CommandCheck {

@@ -122,6 +122,17 @@
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
+  // A pointer the page does not see as a mouse (a finger, touch.js) moved
+  // to a place of the page, and with bit a button pressed or let go there.
+  function pointerFrom(clientX, clientY, bit, down) {
+    if (!running) return;
+    if (down) startAudio();
+    const [x, y] = pointerAt({ clientX: clientX, clientY: clientY });
+    Module._kestrim_pointer_move(x, y);
+    if (bit) Module._kestrim_pointer_button(bit, down ? 1 : 0);
+    wakeProgram();
+  }
+
   // ---- The speaker ------------------------------------------------------
 
   let audio = null, oscillator = null;
@@ -435,6 +446,7 @@
       isRunning: () => running,
       callingIn: () => callingIn,
       say: say,
+      pointer: pointerFrom,
     },
   };
   layOut();
