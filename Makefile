@@ -20,7 +20,7 @@ CMAKE_FLAGS ?= -DKESTRIM_WERROR=ON
 MAIN_FLAGS ?= -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=OFF -DKESTRIM_FUZZ=OFF
 CTEST_FLAGS ?= -j $(JOBS) --output-on-failure --timeout 600 --no-tests=error
 
-.PHONY: all deps test-deps configure build run test test-main test-desktop test-web test-asan \
+.PHONY: all deps test-deps deb-deps configure build run test test-main test-desktop test-web test-asan \
         test-fuzz bench deb clean \
         web web-deps web-test-deps serve-web
 
@@ -90,7 +90,11 @@ test-fuzz: test-deps
 	@cd $(FUZZ_BUILD) && ctest $(CTEST_FLAGS)
 
 # The package is checked as the distribution would check it.
-deb: test-deps build
+# Only packaging's own tools are added to what building needs.
+deb-deps:
+	@tools/install-deps.sh deb
+
+deb: deb-deps build
 	@cd $(BUILD) && cpack -G DEB >/dev/null
 	@deb=$$(ls -t $(BUILD)/package/kestrim_*.deb | head -n 1); \
 	lintian --fail-on error "$$deb" && echo "$$deb"

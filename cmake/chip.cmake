@@ -13,6 +13,7 @@ foreach(tool chip_draw chip_convert)
 endforeach()
 # The converter is a program of its own for the user, known by its installed name.
 set_target_properties(chip_convert PROPERTIES OUTPUT_NAME kestrim-chip-convert)
+target_compile_definitions(chip_convert PRIVATE KESTRIM_VERSION="${PROJECT_VERSION}")
 
 add_custom_command(OUTPUT ${KESTRIM_DATA_DIR}/chip.map
   COMMAND chip_draw ${KESTRIM_DATA_DIR}/chip.map

@@ -34,6 +34,10 @@ struct Backend {
   // Records the command run (headless), returns true when it was handled
   // there and must not be started for real. Default: started for real.
   bool (*intercept_command)(const char* program, const char* argument, int* status) = nullptr;
+  // Whether intercept_command carries out this program itself (the page
+  // speaks "read" with the browser's voice), so that none need be found on
+  // PATH. Default: none is.
+  bool (*serves_command)(const char* program) = nullptr;
   // Default: standard output is not recorded.
   void (*record_stdout)(const char* text) = nullptr;
   // Ends the process (the headless machine throws instead). Default: exit.

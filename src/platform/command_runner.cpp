@@ -16,6 +16,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -52,7 +53,9 @@ std::string find_program(const char* program) {
 }
 
 struct Choice {
-  std::string chosen, needs;
+  std::string chosen;
+  std::vector<std::string> needs_one_of;
+  std::string how_to_get;
 };
 std::map<std::string, Choice> choices;
 
@@ -64,8 +67,9 @@ std::string chosen_name(const char* program) {
 
 }  // namespace
 
-void choose_command(const char* program, const std::string& chosen, const std::string& needs) {
-  choices[program] = {chosen, needs};
+void choose_command(const char* program, const std::string& chosen,
+                    const std::vector<std::string>& needs_one_of, const std::string& how_to_get) {
+  choices[program] = {chosen, needs_one_of, how_to_get};
 }
 
 void forget_command_choices() { choices.clear(); }
@@ -73,12 +77,20 @@ void forget_command_choices() { choices.clear(); }
 CommandCheck check_command(const char* program) {
   CommandCheck check;
   check.name = chosen_name(program);
+  // What the backend carries out itself needs nothing of this machine.
+  if (platform_backend().serves_command(program)) {
+    check.path = check.name;
+    return check;
+  }
   check.path = find_program(check.name.c_str());
   const auto it = choices.find(program);
-  if (!check.path.empty() && it != choices.end() && !it->second.needs.empty() &&
-      find_program(it->second.needs.c_str()).empty()) {
-    check.missing = it->second.needs;
-  }
+  if (it == choices.end()) return check;
+  check.how_to_get = it->second.how_to_get;
+  if (check.path.empty()) return check;
+  const std::vector<std::string>& needs = it->second.needs_one_of;
+  bool found = needs.empty();
+  for (const std::string& need : needs) found = found || !find_program(need.c_str()).empty();
+  if (!found) check.missing = needs;
   return check;
 }
 

@@ -27,6 +27,7 @@ void plain_sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::mill
 void silent(unsigned) {}
 void no_pointer(int, int, int, int) {}
 bool run_for_real(const char*, const char*, int*) { return false; }
+bool serves_none(const char*) { return false; }
 void not_recorded(const char*) {}
 void plain_exit(int code) { std::exit(code); }
 void no_message_box(const char*, const char*) {}
@@ -64,6 +65,7 @@ Backend with_defaults(const Backend& b) {
   if (!filled.tone) filled.tone = silent;
   if (!filled.confine_pointer) filled.confine_pointer = no_pointer;
   if (!filled.intercept_command) filled.intercept_command = run_for_real;
+  if (!filled.serves_command) filled.serves_command = serves_none;
   if (!filled.record_stdout) filled.record_stdout = not_recorded;
   if (!filled.exit) filled.exit = plain_exit;
   // A backend that cannot open a display has none.

@@ -114,8 +114,9 @@ bool is_executable(const fs::path& p) {
 
 // The speech command, first found of: the one the user names in
 // KESTRIM_SPEECH_COMMAND, a `read` of the user's own in the data directory,
-// the installation's (which speaks with espeak-ng), and else whatever `read`
-// PATH gives. The installation's comes before PATH, so that a `read` of the
+// the installation's (which speaks with espeak-ng, else through the
+// desktop's speech service with spd-say), and else whatever `read` PATH
+// gives. The installation's comes before PATH, so that a `read` of the
 // system in the same bin directory does not stand in for it; the build tree
 // keeps it in bin/ beside the program.
 void choose_speech_command(const fs::path& exe_dir, const fs::path& prefix, LaunchPlan* plan) {
@@ -125,6 +126,9 @@ void choose_speech_command(const fs::path& exe_dir, const fs::path& prefix, Laun
     // directory it moves into.
     const bool is_path = std::strchr(named, '/') != nullptr;
     plan->speech_command = is_path ? fs::absolute(named).lexically_normal().string() : named;
+    plan->speech_how_to_get =
+        "KESTRIM_SPEECH_COMMAND names it: install that program, or unset KESTRIM_SPEECH_COMMAND "
+        "to speak through the speech command that comes with KESTRIM.";
     return;
   }
   const std::string user = user_data_home();
@@ -137,7 +141,11 @@ void choose_speech_command(const fs::path& exe_dir, const fs::path& prefix, Laun
     std::error_code ec;
     if (fs::is_regular_file(dir / "read", ec)) {
       plan->speech_command = (dir / "read").string();
-      plan->speech_needs = "espeak-ng";
+      plan->speech_needs = {"espeak-ng", "spd-say"};
+      plan->speech_how_to_get =
+          "Install the package espeak-ng, or speech-dispatcher to speak with the desktop's own "
+          "voice settings (on Debian or Ubuntu: sudo apt install espeak-ng), then start KESTRIM "
+          "with speech again.";
       return;
     }
   }
@@ -177,7 +185,7 @@ LaunchPlan plan_launch(const std::string& executable_path) {
 
 bool carry_out_launch(const LaunchPlan& plan) {
   if (!plan.speech_command.empty()) {
-    choose_command(SPEECH_COMMAND, plan.speech_command, plan.speech_needs);
+    choose_command(SPEECH_COMMAND, plan.speech_command, plan.speech_needs, plan.speech_how_to_get);
   }
   if (plan.user_data.empty()) return true;
   std::error_code ec;

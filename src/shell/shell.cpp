@@ -128,6 +128,9 @@ void error_exit(int16_t code) {
     case 2:
       dos_printf("Not correct comand line key for sound blaster\n");
       dos_printf(" Run   %s.EXE [-S]\n", prog_name);
+      // The lines above are the program's own; this one tells a user of
+      // today where the switches are explained.
+      std::fprintf(stderr, "Try 'kestrim --help' for more information.\n");
       break;
     case 3:
       dos_printf("You input extra line parametr\n");
@@ -140,6 +143,8 @@ void error_exit(int16_t code) {
                                (getcwd(dir, sizeof dir) ? dir : "this directory") +
                                ". Only one can use the files there; this one ends.";
       dos_printf("%s\n", text.c_str());
+      // Standard error too: that is where a shell or a service log looks.
+      std::fprintf(stderr, "%s\n", text.c_str());
       platform_message_box(prog_name, text.c_str());
       break;
     }

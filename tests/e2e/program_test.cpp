@@ -201,6 +201,7 @@ TEST_F(Program, ASecondStartInTheSameDirectorySaysSoInABoxAndEnds) {
   EXPECT_TRUE(box_shown) << second.diagnostics();
   EXPECT_EQ(code, 6);
   EXPECT_EQ(second.output(), said) << "it read no file, so it has nothing to report";
+  EXPECT_NE(second.error_output().find(said), std::string::npos) << second.error_output();
   EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
 
   EXPECT_TRUE(session.running()) << "the first goes on";

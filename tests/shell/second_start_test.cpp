@@ -41,11 +41,14 @@ TEST(SecondStart, SaysSoAndEndsWithItsOwnCodeBeforeItTouchesAFile) {
 
   headless::keys("1");
   headless::ext_key(scan::F7);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(run_program(), EXIT_ALREADY_RUNNING);
+  const std::string errors = testing::internal::GetCapturedStderr();
   const std::string said = "KESTRIM is already running in " + fs::current_path().string() +
                            ". Only one can use the files there; this one ends.";
   // Nothing else: not even a file it could not find.
   EXPECT_EQ(headless::stdout_text(), said + "\n");
+  EXPECT_EQ(errors, said + "\n") << "where a shell or a service log looks";
   EXPECT_EQ(headless::message_boxes(), std::vector<std::string>{"KESTRIM: " + said});
   EXPECT_FALSE(headless::script_empty()) << "no key was read";
   EXPECT_EQ(names_in(dir.path), before);

@@ -153,6 +153,9 @@ bool backend_intercept_command(const char* program, const char* argument, int* s
   return true;
 }
 
+// Commands not run for real are all carried out here, as records.
+bool backend_serves_command(const char*) { return !machine.run_commands; }
+
 void backend_record_stdout(const char* text) { machine.out += text; }
 
 void backend_exit(int code) { throw ProgramExit{code}; }
@@ -184,6 +187,7 @@ const Backend backend = {
     .tone = backend_tone,
     .confine_pointer = backend_confine_pointer,
     .intercept_command = backend_intercept_command,
+    .serves_command = backend_serves_command,
     .record_stdout = backend_record_stdout,
     .exit = backend_exit,
     .display_available = backend_display_available,

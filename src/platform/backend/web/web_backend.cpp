@@ -278,6 +278,8 @@ bool web_intercept_command(const char* program, const char* argument, int* statu
   return true;
 }
 
+bool web_serves_command(const char* program) { return std::strcmp(program, "read") == 0; }
+
 // A page has no terminal either: what would go to a box is said on the page,
 // beside the picture, and the program goes on.
 void web_message_box(const char* title, const char* text) { page_say(title, text); }
@@ -304,6 +306,7 @@ const Backend backend = {
     .tone = web_tone,
     .confine_pointer = web_confine_pointer,
     .intercept_command = web_intercept_command,
+    .serves_command = web_serves_command,
     .record_stdout = nullptr,
     .exit = web_exit,
     .display_available = [] { return true; },
