@@ -83,11 +83,11 @@ export async function waitFor(what, test, timeoutMs = 30000) {
 }
 
 // Opens the page and waits for the program's first picture.
-export async function openPage(context, url, errors = []) {
+export async function openPage(context, url, errors = [], viewport = true) {
   const page = await context.newPage();
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  await page.setViewportSize({ width: 1400, height: 1100 });
+  if (viewport) await page.setViewportSize({ width: 1400, height: 1100 });
   await page.goto(url);
   await waitFor('the first picture', () => page.evaluate(() =>
       window.Module && Module.page && Module.page.state.firstFrameMs !== null));

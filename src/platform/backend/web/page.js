@@ -673,12 +673,9 @@
   function keysToProgram() {
     if (running && !typesText(document.activeElement)) screenBox.focus();
   }
-  document.addEventListener('click', (e) => {
-    if (!typesText(e.target)) setTimeout(keysToProgram, 0);
-  });
-  document.addEventListener('change', (e) => {
-    if (!typesText(e.target)) setTimeout(keysToProgram, 0);
-  });
+  // Heard as the click ends its way up the page, after the control's own.
+  document.addEventListener('click', (e) => { if (!typesText(e.target)) keysToProgram(); });
+  document.addEventListener('change', (e) => { if (!typesText(e.target)) keysToProgram(); });
   document.getElementById('bring-in').addEventListener('cancel', () => keysToProgram());
   document.addEventListener('fullscreenchange', () => keysToProgram());
 
