@@ -337,7 +337,8 @@
   // clear when it runs short of space is not one to rely on.
   let keepAsked = false;
   function keepStore() {
-    if (keepAsked || !navigator.storage || !navigator.storage.persist) return;
+    const storage = navigator.storage;
+    if (keepAsked || !storage || !storage.persist || !storage.persisted) return;
     keepAsked = true;
     navigator.storage.persisted().then((already) => already || navigator.storage.persist())
       .then((kept) => {
@@ -589,13 +590,19 @@
   // what it learned is in the store for the other to start with.
   async function giveWay() {
     if (running && !halted) {
+      // Without a store there is nothing the other tab could start with.
+      if (!store.db) {
+        return 'this tab has no store to hand its files over in: take them out here and ' +
+               'bring them in there';
+      }
       await requestSave();
       await filesWritten();
-      if (store.db && store.failed) return store.why;
-      halted = true;
+      if (store.failed) return store.why;
       running = false;
       tone(0);
     }
+    // A tab that gives way before its program started never starts it.
+    halted = true;
     say('');
     showEnded('KESTRIM moved to another tab.', 'It goes on there with everything it learned here.');
     return true;
@@ -653,6 +660,7 @@
     }
     if (!(await KestrimTab.take())) await offerMove();
     await speechGate();
+    if (!KestrimTab.held()) return;  // moved on to another tab meanwhile
     await openStore();
     broughtInNote();
     const script = document.createElement('script');
