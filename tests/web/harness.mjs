@@ -62,13 +62,14 @@ export async function serve(dir = env.webDir) {
            close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
-export async function launch() {
+export async function launch(extraArgs = []) {
   const require = createRequire(path.join(env.modules, 'x.js'));
   const { chromium } = require('playwright-core');
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  args.push(...extraArgs);
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
 

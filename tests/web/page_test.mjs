@@ -398,3 +398,37 @@ test('the page allows only its own origin, and kestrim.js names no build directo
     assert.equal(script.indexOf(dir), -1, `kestrim.js names ${dir}`);
   }
 });
+
+test('a window moved to a screen of another pixel ratio lays the picture out for it', async () => {
+  const layout = (page) => page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { box: [r.left, r.top, r.width, r.height].join(' '), ratio: devicePixelRatio,
+             width: innerWidth, height: innerHeight };
+  });
+  // Two screens side by side, the second of twice the pixel density.
+  const screens = await h.launch(['--screen-info={0,0 1600x1200}{1600,0 3200x2400 devicePixelRatio=2}']);
+  try {
+    await movedToSecondScreen(screens, layout);
+  } finally {
+    await screens.close();
+  }
+});
+
+async function movedToSecondScreen(screens, layout) {
+  const context = await screens.newContext({ viewport: null });
+  const page = await h.openPage(context, server.url, [], false);
+  const before = await layout(page);
+  const cdp = await context.newCDPSession(page);
+  const { windowId } = await cdp.send('Browser.getWindowForTarget');
+  await cdp.send('Browser.setWindowBounds', { windowId, bounds: { left: 1700, top: 10 } });
+  await h.waitFor('the second screen', async () => (await layout(page)).ratio === 2);
+  // As a page opened there at once lays it out.
+  const there = await layout(page);
+  const fresh = await browser.newContext({ viewport: { width: there.width, height: there.height },
+                                           deviceScaleFactor: 2 });
+  const want = (await layout(await h.openPage(fresh, server.url, [], false))).box;
+  await fresh.close();
+  assert.notEqual(before.box, want);
+  await h.waitFor('the picture laid out for the second screen', async () =>
+      (await layout(page)).box === want);
+}
