@@ -4,7 +4,7 @@
 // be read are not brought in.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import * as h from './harness.mjs';
@@ -159,6 +159,17 @@ test('without a store KESTRIM runs from memory and says that nothing is kept', a
   assert.match(await h.messageLine(page), /keeps nothing[^]*lost when the tab closes[^]*Take files out/);
   await ask(page, 'HI');
   await h.waitFor('a reply', () => replied(page));
+
+  // Files brought in are held for the start that takes them.
+  const help = readFileSync(path.join(h.env.dataDir, 'help.hlp'));
+  await page.setInputFiles('#bring-in', [{ name: 'HELP.HLP', mimeType: 'application/octet-stream',
+                                           buffer: help }]);
+  await page.waitForEvent('load');
+  await h.waitFor('the program again', () => page.evaluate(() =>
+      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await welcomed(page);
+  assert.deepEqual(await h.runFile(page, 'HELP.HLP'), Array.from(help));
+  assert.ok((await page.evaluate(() => Module.FS.readdir('/kestrim'))).includes('HELP.HLP'));
   await page.keyboard.press('F7');
   await page.waitForSelector('#ended:not([hidden])', { timeout: 30000 });
   assert.match(await page.textContent('#ended-text'), /End KESTRIM {2}program/);
