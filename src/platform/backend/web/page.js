@@ -259,11 +259,11 @@
       const path = RUN_DIR + '/' + name;
       if (name === '.' || name === '..' || !FS().isFile(FS().stat(path).mode)) continue;
       seen.add(path);
-      const record = fileRecord(path);
+      const stat = FS().stat(path);
       const before = store.written.get(path);
-      if (!before || before.timestamp.getTime() !== record.timestamp.getTime() ||
-          before.size !== record.contents.length) {
-        puts.push([path, record]);
+      if (!before || before.timestamp.getTime() !== stat.mtime.getTime() ||
+          before.size !== stat.size) {
+        puts.push([path, fileRecord(path)]);
       }
     }
     for (const path of store.written.keys()) if (!seen.has(path)) removes.push(path);
@@ -358,7 +358,9 @@
       fs[op] = function (...args) {
         const result = original.apply(this, args);
         const target = args[0] && args[0].path !== undefined ? args[0].path : args[0];
-        if (!readingForStore && inRun(target)) markChanged();
+        // A file closed after reading only is as it was.
+        const readOnly = op === 'close' && args[0] && (args[0].flags & 3) === 0;
+        if (!readingForStore && !readOnly && inRun(target)) markChanged();
         return result;
       };
     }
