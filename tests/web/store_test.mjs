@@ -66,6 +66,9 @@ test('a second tab leaves KESTRIM to the first, and takes it over with all it le
   await h.waitFor('the other tab named in the message line', async () =>
       /open in another tab/.test(await h.messageLine(second)));
   assert.equal(await second.isVisible('#move-here'), true);
+  await second.click('#take-out');
+  await h.waitFor('the files to be taken out in the other tab', async () =>
+      /take its files out there/.test(await h.messageLine(second)));
   assert.equal(await second.evaluate(() => !!document.querySelector('script[src="kestrim.js"]')),
                false, 'the program is not started in the second tab');
 

@@ -433,6 +433,11 @@
   }
 
   async function takeOut() {
+    if (!Module.FS) {
+      say(KestrimTab.held() ? 'KESTRIM has not started yet.'
+                            : 'KESTRIM runs in another tab: take its files out there.');
+      return;
+    }
     await requestSave();
     await filesWritten();
     let count = 0;
@@ -472,7 +477,10 @@
   const BROUGHT_IN = 'kestrim-brought-in-note';
 
   async function bringIn(files) {
-    if (!running || halted) return;
+    if (!running || halted) {
+      if (!KestrimTab.held()) say('KESTRIM runs in another tab: bring the files in there.');
+      return;
+    }
     // Every file is read whole before anything changes: one that cannot be
     // leaves the program and the store as they were.
     let contents;
