@@ -628,7 +628,11 @@
       button.onclick = async () => {
         button.disabled = true;
         tell('tabs', 'Moving KESTRIM here...');
+        // A tab that does not answer still gives the lock back as it closes.
+        const silent = setTimeout(() => tell('tabs', 'The other tab does not answer; ' +
+            'KESTRIM starts here as soon as that tab is closed.'), KestrimStore.LIMIT_MS * 2);
         const result = await KestrimTab.moveHere();
+        clearTimeout(silent);
         button.disabled = false;
         if (result.moved) {
           button.hidden = true;
