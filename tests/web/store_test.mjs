@@ -139,6 +139,15 @@ for (const store of STORES) {
     await h.waitFor('the failed save in the message line', async () =>
         /could not be kept in the browser[^]*Take files out/.test(await h.messageLine(page)));
 
+    if (store.quota) {
+      // Files too large for the store are not brought in; the program goes on.
+      await page.evaluate(() => { window.sameRun = true; });
+      await page.setInputFiles('#bring-in', [{ name: 'kestrim.dat', mimeType: 'text/plain',
+                                               buffer: Buffer.alloc(4 * store.quota, 65) }]);
+      await h.waitFor('the refusal in the message line', async () =>
+          /Nothing was brought in: the files could not be kept/.test(await h.messageLine(page)));
+      assert.equal(await page.evaluate(() => window.sameRun), true);
+    }
     await ask(page, 'HI');
     await h.waitFor('a reply after the failed save', () => replied(page));
     const downloads = [];

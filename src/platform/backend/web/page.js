@@ -180,9 +180,17 @@
 
   // ---- Waiting ----------------------------------------------------------
 
+  // While halted the program's waits do not end; they end when it may go on.
+  const heldBack = [];
+  function goOn() {
+    halted = false;
+    for (const resolve of heldBack.splice(0)) resolve();
+    wakeProgram();
+  }
+
   // idle: the program waits for the user (not for a delay of its own).
   function waitForEvent(ms, idle) {
-    if (halted) return new Promise(() => {});
+    if (halted) return new Promise((resolve) => heldBack.push(resolve));
     state.waiting = !!idle;
     return new Promise((resolve) => {
       const done = () => { state.waiting = false; resolve(); };
@@ -196,7 +204,7 @@
   const yielded = [];
   channel.port1.onmessage = () => { const r = yielded.shift(); if (r) r(); };
   function yieldToBrowser() {
-    if (halted) return new Promise(() => {});
+    if (halted) return new Promise((resolve) => heldBack.push(resolve));
     return new Promise((resolve) => { yielded.push(resolve); channel.port2.postMessage(0); });
   }
 
@@ -319,7 +327,7 @@
       if (result.ok) {
         // The first write is the directory as the tab found it; a learned
         // file written after it is something learned.
-        const learned = LEARNED_PATHS();
+        const learned = learnedPaths();
         if (seeded && puts.some(([p]) => learned.includes(p))) keepStore();
         seeded = true;
       }
@@ -329,7 +337,7 @@
   // Every write ends within the store's limit, so this does too.
   function filesWritten() { return syncing || Promise.resolve(); }
 
-  function LEARNED_PATHS() {
+  function learnedPaths() {
     return LEARNED.map((n) => nameIn(RUN_DIR, n)).filter(Boolean).map((n) => RUN_DIR + '/' + n);
   }
 
@@ -513,10 +521,9 @@
       }
       const result = await writeStore(puts, removes);
       if (!result.ok) {
-        halted = false;
         say('Nothing was brought in: the files could not be kept in the browser (' +
             result.why + ').');
-        wakeProgram();
+        goOn();
         return;
       }
     } else {
@@ -524,10 +531,9 @@
         sessionStorage.setItem(HANDED_ON, JSON.stringify(contents.map(([name, data]) =>
           [name, btoa(Array.from(data, (b) => String.fromCharCode(b)).join(''))])));
       } catch (e) {
-        halted = false;
         say('Nothing was brought in: without a store this browser cannot hold the files ' +
             'while KESTRIM starts again.');
-        wakeProgram();
+        goOn();
         return;
       }
     }
@@ -577,7 +583,7 @@
   // transaction started here, as the page may not live to see a full sync.
   function storeLearnedNow() {
     if (!store.db || !KestrimTab.held()) return;
-    const puts = LEARNED_PATHS().map((p) => [p, fileRecord(p)]);
+    const puts = learnedPaths().map((p) => [p, fileRecord(p)]);
     // Sent off now, not when the page's task ends, which it may not.
     KestrimStore.writeNow(store.db, puts);
   }
