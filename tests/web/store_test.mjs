@@ -153,7 +153,8 @@ for (const store of STORES) {
     const downloads = [];
     page.on('download', (d) => downloads.push(d.suggestedFilename()));
     await page.click('#take-out');
-    await h.waitFor('the files taken out', () => downloads.length === LEARNED.length);
+    await h.waitFor('the files taken out', () => downloads.length === 1);
+    assert.deepEqual(downloads, ['kestrim-files.zip']);
     await page.keyboard.press('F7');
     await page.waitForSelector('#ended:not([hidden])', { timeout: 60000 });
     assert.match(await page.textContent('#ended-text'), /End KESTRIM {2}program/);

@@ -448,35 +448,45 @@
     }
     await requestSave();
     await filesWritten();
-    let count = 0;
-    for (const wanted of LEARNED) {
-      const name = nameIn(RUN_DIR, wanted);
-      if (!name) continue;
-      const blob = new Blob([FS().readFile(RUN_DIR + '/' + name)],
-                            { type: 'application/octet-stream' });
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = name;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-      count++;
+    const found = LEARNED.map((wanted) => nameIn(RUN_DIR, wanted)).filter((n) => n);
+    if (found.length < LEARNED.length) {
+      say('KESTRIM has learned nothing yet.');
+      return;
     }
-    say(count ? 'Taken out: ' + count + ' learned files.' : 'KESTRIM has learned nothing yet.');
+    let zip;
+    try {
+      zip = await KestrimFiles.makeZip(found.map((n) => [n, FS().readFile(RUN_DIR + '/' + n)]));
+    } catch (e) {
+      say('Nothing was taken out: ' + e.message);
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(zip.blob);
+    link.download = zip.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    say('Taken out: ' + zip.name + ', with the ' + found.length + ' learned files.');
   }
 
-  // The chosen files as name -> bytes, each read whole, or the first that
-  // could not be, named with why.
-  async function readChosen(files) {
+  function unreadable(f, e) {
+    return new Error(f.name + ' could not be read (' +
+                     (e && e.name === 'NotFoundError' ? 'it is a folder, or it was moved or removed'
+                                                      : (e && e.message) || String(e)) + ')');
+  }
+
+  // The chosen files as name -> bytes, each read whole: the members of one
+  // zip, or the loose files. Throws an Error that names the file that could
+  // not be read, and why.
+  async function readChosen(files, zipped) {
+    if (zipped) return Array.from(await KestrimFiles.readChosen(files));
     const read = [];
     for (const f of files) {
       try {
         read.push([f.name, new Uint8Array(await f.arrayBuffer())]);
       } catch (e) {
-        throw new Error(f.name + ' could not be read (' +
-                        (e && e.name === 'NotFoundError' ? 'it is a folder, or it was moved or removed'
-                                                         : (e && e.message) || String(e)) + ')');
+        throw unreadable(f, e);
       }
     }
     return read;
@@ -489,22 +499,34 @@
       if (!KestrimTab.held()) say('KESTRIM runs in another tab: bring the files in there.');
       return;
     }
+    let zipped = false;
+    try {
+      zipped = files.length === 1 && await KestrimFiles.isZip(files[0]);
+    } catch (e) {
+      say('Nothing was brought in: ' + unreadable(files[0], e).message + '.');
+      return;
+    }
+    const chosen = [], refused = [];
+    for (const f of files) {
+      (zipped || BRING_IN.includes(f.name.toLowerCase()) ? chosen : refused).push(f);
+    }
+    if (refused.length) {
+      say('Not a KESTRIM file: ' + refused.map((f) => f.name).join(', ') +
+          '. KESTRIM takes the zip it gave out (alone), or KESTRIM.m0, KESTRIM.ch, kestrim.ind, ' +
+          'kestrim.dat, help.hlp and chip.map.');
+    }
+    if (!chosen.length) return;
     // Every file is read whole before anything changes: one that cannot be
     // leaves the program and the store as they were.
     let contents;
     try {
-      contents = await readChosen(files);
+      contents = await readChosen(chosen, zipped);
     } catch (e) {
-      say('Nothing was brought in: ' + e.message + '.');
+      say(/nothing was brought in/i.test(e.message) ? e.message
+                                                   : 'Nothing was brought in: ' + e.message + '.');
       return;
     }
-    const refused = contents.filter(([name]) => !BRING_IN.includes(name.toLowerCase()));
-    contents = contents.filter(([name]) => BRING_IN.includes(name.toLowerCase()));
-    if (refused.length) {
-      say('Not a KESTRIM file: ' + refused.map(([name]) => name).join(', ') +
-          '. KESTRIM takes KESTRIM.m0, KESTRIM.ch, kestrim.ind, kestrim.dat, help.hlp and chip.map.');
-    }
-    if (!contents.length || !running || halted) return;
+    if (!running || halted) return;
     // What the program learned since its last save is kept first; then it
     // stops where it is, so that nothing it still has in memory is written
     // over the files brought in, and starts again with them.
