@@ -63,8 +63,8 @@ set_property(TARGET kestrim APPEND PROPERTY LINK_DEPENDS
   ${KESTRIM_HOST_DATA}/chip.map ${KESTRIM_HOST_DATA}/help.hlp)
 
 # The page itself.
-foreach(page index.html page.js page_files.js page_offline.js manifest.webmanifest store.js
-             tab_lock.js)
+foreach(page index.html page.js page_files.js page_offline.js manifest.webmanifest
+  transcript.js touch.js store.js tab_lock.js)
   add_custom_command(OUTPUT ${KESTRIM_WEB_OUT}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIM_WEB_PAGE_DIR}/${page} ${KESTRIM_WEB_OUT}/${page}
     DEPENDS ${KESTRIM_WEB_PAGE_DIR}/${page}

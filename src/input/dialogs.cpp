@@ -6,6 +6,7 @@
 #include "common/strings.h"
 #include "dict/dictionary.h"
 #include "input/line_input.h"
+#include "platform/shown_text.h"
 #include "ui/text_output.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"
@@ -62,10 +63,14 @@ void look_dialog() {
       dict_key[WORD_LIMIT] = '\0';
       char translation[TRANSLATION_LIMIT + 2];  // 73 characters, the one a step adds, NUL
       dict_lookup(translation);
-      if (translation[0] != '\0')
+      if (translation[0] != '\0') {
         system_message("Edit translation string.");
-      else
+        char shown[TRANSLATION_LIMIT + 2];
+        trimmed_copy(shown, translation);
+        show_as_text(ShownText::TRANSLATION, shown);
+      } else {
         system_message("Word is not found.");
+      }
       char result[TRANSLATION_LIMIT + 1];
       edit_translation(result, translation);
       trim_right(result);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/shown_text.h"
+
 // Any member may be left null. Installing the backend fills each null member
 // with the platform's default, so the platform calls every member without
 // asking; the default is given after each member.
@@ -45,6 +47,9 @@ struct Backend {
   // which shows no terminal; returns once it is closed (the headless machine
   // keeps a record). Default: no box.
   void (*message_box)(const char* title, const char* text) = nullptr;
+  // The words the screen has just shown (platform/shown_text.h), for a
+  // backend that can say them as text too. Default: not said.
+  void (*shown_text)(ShownText kind, const char* text) = nullptr;
   // The clock is real time, so a loop that polls without pause may let the
   // platform's beat say when a poll must look at it (the headless machine's
   // clock moves with the polls themselves, so every poll there looks).

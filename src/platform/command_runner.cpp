@@ -84,9 +84,13 @@ CommandCheck check_command(const char* program) {
 
 namespace {
 
-// How long a command asked to end (the program is quitting) gets before it is
-// killed.
+// How long the commands asked to end (the program is quitting) get before
+// they are killed: one time for the whole way out, however many are stopped
+// on it, so a command deaf to the request costs the ending one grace time,
+// not one for every phrase.
 constexpr int STOP_GRACE_MS = 1000;
+// When that time runs out; 0 until the first command is stopped.
+uint64_t stop_deadline_ms = 0;
 // How often the window is looked after while a command runs: often enough
 // that a picture laid bare is redrawn at once and the desktop never finds the
 // window unresponsive, seldom enough to cost nothing.
@@ -158,9 +162,10 @@ class RunningCommand {
   // Asks the command and everything it started to end, and kills what is
   // still there after the grace time.
   void stop() {
-    kill(-pid_, SIGTERM);
-    const uint64_t until = plain_ms() + STOP_GRACE_MS;
+    if (stop_deadline_ms == 0) stop_deadline_ms = plain_ms() + STOP_GRACE_MS;
+    const uint64_t until = stop_deadline_ms;
     int status;
+    if (plain_ms() < until) kill(-pid_, SIGTERM);
     while (plain_ms() < until) {
       if (ended(&status) && !group_alive(pid_)) return;
       wait(reaped_ ? 10 : WAIT_STEP_MS);
@@ -241,6 +246,8 @@ int run_command(const char* program, const char* argument) {
   running_now = nullptr;
   return status;
 }
+
+void reset_stop_grace() { stop_deadline_ms = 0; }
 
 void stop_running_command() {
   if (running_now) running_now->stop();

@@ -8,6 +8,8 @@
 int run_command(const char* program, const char* argument);
 // Ends the command that is running now, and all it started, as a quit does:
 // for a program that ends from inside the wait (its display went away).
+// Every command stopped so shares one grace time between the request to end
+// and the kill.
 void stop_running_command();
 
 // The program that runs when `program` is asked for, in place of the one PATH
@@ -15,6 +17,9 @@ void stop_running_command();
 // on PATH. `needs` names a program the chosen one cannot work without.
 void choose_command(const char* program, const std::string& chosen, const std::string& needs = "");
 void forget_command_choices();
+// The grace time for commands stopped on the way out not yet begun, as a
+// new process finds it.
+void reset_stop_grace();
 
 // What asking for `program` would start.
 struct CommandCheck {

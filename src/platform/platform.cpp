@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
+#include "platform/shown_text.h"
 #include "platform/steady_clock.h"
 
 namespace {
@@ -29,6 +30,7 @@ bool run_for_real(const char*, const char*, int*) { return false; }
 void not_recorded(const char*) {}
 void plain_exit(int code) { std::exit(code); }
 void no_message_box(const char*, const char*) {}
+void not_said(ShownText, const char*) {}
 void system_time_of_day(int* hours, int* minutes, int* seconds) {
   const std::time_t now = std::time(nullptr);
   std::tm local = {};
@@ -69,6 +71,7 @@ Backend with_defaults(const Backend& b) {
     filled.display_available = b.open_display ? [] { return true; } : no_display;
   if (!filled.time_of_day) filled.time_of_day = system_time_of_day;
   if (!filled.message_box) filled.message_box = no_message_box;
+  if (!filled.shown_text) filled.shown_text = not_said;
   return filled;
 }
 
@@ -248,6 +251,10 @@ void platform_install_signal_handlers() {
 
 void platform_message_box(const char* title, const char* text) {
   current->message_box(title, text);
+}
+
+void show_as_text(ShownText kind, const char* text) {
+  if (text) current->shown_text(kind, text);
 }
 
 [[noreturn]] void platform_exit(int code) {

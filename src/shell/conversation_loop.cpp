@@ -8,6 +8,7 @@
 #include "engine/conversation.h"
 #include "engine/speech.h"
 #include "platform/bgi.h"
+#include "platform/shown_text.h"
 #include "shell/welcome.h"
 #include "ui/text_output.h"
 #include "ui/window_table.h"
@@ -46,6 +47,7 @@ void conversation_loop() {
       n = QUESTION_LIMIT;
     }
     activity_colour(63);
+    if (n > 0) show_as_text(ShownText::QUESTION, question);
     std::memset(question + n, ' ', n);
     question[2 * n] = '\0';
     if (says_bye(question)) return;

@@ -88,9 +88,18 @@ void start_up() {
 
 void claim_working_directory() {
   // Two KESTRIM on one directory would mix what each learned and undo each
-  // other's saves: the second ends before it reads any file. A file system
-  // that keeps no locks lets every start through, as before.
-  if (dos_lock_directory(".") != DirectoryLock::BUSY) return;
+  // other's saves: the second ends before it reads any file. Where no lock
+  // can be taken at all the start goes on, and says so.
+  const DirectoryLock lock = dos_lock_directory(".");
+  if (lock == DirectoryLock::UNAVAILABLE) {
+    char dir[PATH_MAX];
+    std::fprintf(stderr,
+                 "KESTRIM: no lock can be taken in %s; a second KESTRIM started there is not "
+                 "stopped\n",
+                 getcwd(dir, sizeof dir) ? dir : "this directory");
+    std::fflush(stderr);
+  }
+  if (lock != DirectoryLock::BUSY) return;
   error_exit(EXIT_ALREADY_RUNNING);
 }
 

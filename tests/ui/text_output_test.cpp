@@ -175,4 +175,24 @@ TEST_F(TextOutputTest, OverlongLogMessageIsCutNotOverrun) {
   EXPECT_GT(count_colour(204, 299, 416, 312, 2), 0);
 }
 
+// Besides the picture, the words go out as text as the screen shows them:
+// the log line as cut, a reply and the greeting without the zeros the screen
+// leaves out and with their line breaks; nothing for a cleared log or the
+// title.
+TEST_F(TextOutputTest, WhatIsDrawnIsAlsoSaidAsTextInTheWordsShown) {
+  draw_window(log_window, 11, 1);
+  headless::clear_records();
+  const std::string long_text = std::string(50, 'W') + "0123456789ABCDEF";
+  system_message(long_text.c_str());
+  system_message("");
+  print_in_window("A0B\rC.", win_table[SLOT_CONVERSATION], PRINT_REPLY, 0, 5);
+  print_in_window("\rHELLO 2000!\r", win_table[SLOT_CONVERSATION], PRINT_GREETING, 0, 5);
+  print_in_window("KESTRIM", win_table[SLOT_TITLE_BAR], PRINT_AS_SET, 8, 245);
+  std::vector<std::string> got;
+  for (const headless::Shown& s : headless::shown_texts())
+    got.push_back(std::to_string(static_cast<int>(s.kind)) + " " + s.text);
+  EXPECT_EQ(got, (std::vector<std::string>{"0 " + long_text.substr(0, 58), "2 AB\nC.",
+                                           "1 \nHELLO 2!\n"}));
+}
+
 }  // namespace

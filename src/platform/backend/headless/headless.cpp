@@ -47,6 +47,7 @@ struct Machine {
   bool tone_sounding = false;
   std::string out;
   std::vector<std::string> message_boxes;
+  std::vector<Shown> shown;
   uint64_t presents = 0;
   uint64_t shown_revision = 0;
   PointerBox pointer_box = {0, 0, SCREEN_W - 1, SCREEN_H - 1};
@@ -160,6 +161,8 @@ void backend_message_box(const char* title, const char* text) {
   machine.message_boxes.push_back(std::string(title) + ": " + text);
 }
 
+void backend_shown_text(ShownText kind, const char* text) { machine.shown.push_back({kind, text}); }
+
 bool backend_display_available() { return machine.display; }
 
 void backend_time_of_day(int* hours, int* minutes, int* seconds) {
@@ -186,6 +189,7 @@ const Backend backend = {
     .display_available = backend_display_available,
     .time_of_day = backend_time_of_day,
     .message_box = backend_message_box,
+    .shown_text = backend_shown_text,
 };
 
 void push(Item item) { machine.script.push_back(item); }
@@ -238,12 +242,14 @@ const std::vector<Tone>& tones() {
 }
 const std::string& stdout_text() { return machine.out; }
 const std::vector<std::string>& message_boxes() { return machine.message_boxes; }
+const std::vector<Shown>& shown_texts() { return machine.shown; }
 void clear_records() {
   machine.commands.clear();
   machine.tones.clear();
   machine.tone_sounding = false;
   machine.out.clear();
   machine.message_boxes.clear();
+  machine.shown.clear();
   machine.presents = 0;
 }
 

@@ -130,6 +130,17 @@
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
+  // A pointer the page does not see as a mouse (a finger, touch.js) moved
+  // to a place of the page, and with bit a button pressed or let go there.
+  function pointerFrom(clientX, clientY, bit, down) {
+    if (!running) return;
+    if (down) startAudio();
+    const [x, y] = pointerAt({ clientX: clientX, clientY: clientY });
+    Module._kestrim_pointer_move(x, y);
+    if (bit) Module._kestrim_pointer_button(bit, down ? 1 : 0);
+    wakeProgram();
+  }
+
   // ---- The speaker ------------------------------------------------------
 
   let audio = null, oscillator = null;
@@ -705,6 +716,11 @@
     if (!KestrimTab.held()) return;  // moved on to another tab meanwhile
     await openStore();
     broughtInNote();
+    // The page's other scripts set up what the program finds at its start.
+    if (document.readyState === 'loading') {
+      await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve,
+                                                               { once: true }));
+    }
     const script = document.createElement('script');
     script.src = 'kestrim.js';
     script.onerror = () => tell('start', 'The page could not load kestrim.js from the server.');
@@ -804,6 +820,7 @@
       isRunning: () => running,
       callingIn: () => callingIn,
       say: say,
+      pointer: pointerFrom,
     },
   };
   layOut();

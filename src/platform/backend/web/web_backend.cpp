@@ -34,6 +34,15 @@ EM_JS(int, page_take_save_request, (), { return Module.page.takeSaveRequest() ? 
 EM_JS(void, page_saved, (), { Module.page.saved(); });
 EM_JS(void, page_say, (const char* title, const char* text),
       { Module.page.say(UTF8ToString(title) + ': ' + UTF8ToString(text)); });
+// The words the screen shows, for the page's text of the conversation
+// (transcript.js); the screen's characters are Latin-1, one byte each.
+EM_JS(void, page_shown_text, (int kind, const char* text), {
+  var t = globalThis.kestrimTranscript;
+  if (!t) return;
+  var codes = [];
+  for (var p = text; HEAPU8[p]; ++p) codes.push(HEAPU8[p]);
+  t.shown(kind, String.fromCharCode.apply(null, codes));
+});
 
 namespace {
 
@@ -262,6 +271,10 @@ bool web_intercept_command(const char* program, const char* argument, int* statu
 // beside the picture, and the program goes on.
 void web_message_box(const char* title, const char* text) { page_say(title, text); }
 
+void web_shown_text(ShownText kind, const char* text) {
+  page_shown_text(static_cast<int>(kind), text);
+}
+
 void web_exit(int code) {
   std::fflush(stdout);
   page_finish(code);
@@ -285,6 +298,7 @@ const Backend backend = {
     .display_available = [] { return true; },
     .time_of_day = nullptr,
     .message_box = web_message_box,
+    .shown_text = web_shown_text,
 };
 
 }  // namespace
