@@ -29,6 +29,11 @@ target_compile_options(kestrim_bench_bare_window PRIVATE ${KESTRIM_WARNINGS})
 target_link_libraries(kestrim_bench_bare_window PRIVATE PkgConfig::SDL2)
 set_target_properties(kestrim_bench_bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(kestrim_bench kestrim_bench_bare_window kestrim)
+# The bare SLEEP walk alone, which the browser's benchmark runs beside the page.
+add_executable(kestrim_bench_bare_walk ${PROJECT_SOURCE_DIR}/tests/bench/session/bare_walk.cpp)
+target_link_libraries(kestrim_bench_bare_walk PRIVATE kestrim_warnings)
+set_target_properties(kestrim_bench_bare_walk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_dependencies(kestrim_bench kestrim_bench_bare_walk)
 target_link_libraries(kestrim_bench PRIVATE PkgConfig::XDAMAGE)
 target_compile_definitions(kestrim_bench PRIVATE
   KESTRIM_BENCH_SESSION="$<TARGET_FILE:kestrim_bench_session>"

@@ -23,7 +23,7 @@ void compose_reply(const char* question, char* reply) {
     // the codes 128 to 255 count as negative and are fed as zeros only.
     const int level = static_cast<int8_t>(c);
     int sum = 0;
-    for (int k = 0; k < FEEDS_PER_CHARACTER; ++k) sum += memory_op(level > k ? 1 : 0, 1);
+    for (int k = 0; k < FEEDS_PER_CHARACTER; ++k) sum += memory_op(level > k ? 1 : 0, MEMORY_FEED);
     reply[j] = static_cast<char>(char_table[sum]);
     char_table[sum] = c;
   }

@@ -43,6 +43,7 @@ uint8_t poll_key(uint16_t* key) {
   // Between two beats of the platform no key, no tick and no event can have
   // come that the last look did not see.
   if (platform_poll_may_skip() && !console_key_waiting()) {
+    platform_polls_skipped(1);
     *key = 0;
     return 0;
   }

@@ -54,6 +54,10 @@ struct Backend {
   // platform's beat say when a poll must look at it (the headless machine's
   // clock moves with the polls themselves, so every poll there looks).
   bool beats = false;
+  // Where no second thread can run (the page) the beat is a count of polls
+  // instead, set at each look from the clock so that a run of polls lasts
+  // about as long as a beat; the clock is read only by the polls that look.
+  bool beats_by_count = false;
 };
 
 // Installs backend (nullptr: the plain machine of tools and early start-up,

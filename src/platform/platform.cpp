@@ -119,13 +119,38 @@ void start_beat() {
   beat_wanted.notify_one();
 }
 
+// The beat counted in polls, where it has no thread: the polls a run is
+// given, halved or doubled at each look so that a run lasts about a beat of
+// the clock the looks read anyway.
+constexpr uint32_t MOST_POLLS_IN_A_RUN = 1u << 24;
+// The window's runs are ended by the beat's thread, or after this many polls
+// (a few hundredths of a second) should that thread be kept from running.
+constexpr uint32_t POLLS_UNTIL_THE_BEAT = 1u << 24;
+bool counted_beat_runs = false;
+uint32_t polls_in_a_run = 1;
+uint64_t run_started_ms = 0;
+
+uint32_t next_run_polls() {
+  const uint64_t now = last_read_ms;
+  if (now == run_started_ms) {
+    polls_in_a_run = std::min(polls_in_a_run * 2, MOST_POLLS_IN_A_RUN);
+  } else if (now - run_started_ms > static_cast<uint64_t>(BEAT_INTERVAL.count())) {
+    polls_in_a_run = std::max(polls_in_a_run / 2, 1u);
+  }
+  run_started_ms = now;
+  return polls_in_a_run;
+}
+
 // A wait ends the run of polls: the beat stops and the next poll looks.
 void stop_beat() {
   polls_without_wait = 0;
+  counted_beat_runs = false;
+  polls_in_a_run = 1;
   if (beat_wanted.load(std::memory_order_relaxed)) {
     beat_wanted.store(false, std::memory_order_release);
   }
   platform_beat::look.store(true, std::memory_order_relaxed);
+  platform_beat::polls_left = 0;
 }
 
 std::atomic<bool> quit_requested{false};
@@ -163,7 +188,8 @@ void on_broken_pipe(int) {}
 
 namespace platform_beat {
 std::atomic<bool> look{true};
-}
+uint32_t polls_left = 0;
+}  // namespace platform_beat
 
 void platform_use_backend(const Backend* backend) {
   // Copied first: the record handed in may be the one installed now.
@@ -190,7 +216,16 @@ uint64_t platform_now_ms() {
 
 void platform_poll_looked() {
   if (!current->beats) return;
-  if (beat_wanted.load(std::memory_order_relaxed)) {
+  if (current->beats_by_count) {
+    if (counted_beat_runs) {
+      platform_beat::polls_left = next_run_polls();
+      platform_beat::look.store(false, std::memory_order_relaxed);
+    } else if (++polls_without_wait >= POLLS_BEFORE_BEAT) {
+      counted_beat_runs = true;
+      run_started_ms = last_read_ms;
+    }
+  } else if (beat_wanted.load(std::memory_order_relaxed)) {
+    platform_beat::polls_left = POLLS_UNTIL_THE_BEAT;
     platform_beat::look.store(false, std::memory_order_relaxed);
   } else if (++polls_without_wait >= POLLS_BEFORE_BEAT) {
     start_beat();

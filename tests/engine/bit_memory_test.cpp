@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "commands/commands.h"
 #include "common/key_codes.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
+#include "platform/platform.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
@@ -138,6 +141,140 @@ TEST(SleepMode, FeedsZerosUntilAKeyButNotAClick) {
     reached = walk.cursor == memory_cursor && walk.same_as_program();
   }
   EXPECT_TRUE(reached) << "what the sleep left is no run of zero feeds";
+}
+
+// What the walk has made of the memory so far, to be put back and compared.
+struct WalkState {
+  std::vector<uint16_t> words;
+  int32_t cursor;
+  int16_t last;
+  static WalkState now() {
+    return {std::vector<uint16_t>(bit_memory, bit_memory + 16384), memory_cursor, last_bit};
+  }
+  void restore() const {
+    std::memcpy(bit_memory, words.data(), sizeof bit_memory);
+    memory_cursor = cursor;
+    last_bit = last;
+  }
+  bool operator==(const WalkState&) const = default;
+};
+
+// A memory full of learned bits, so that the walk wanders all over the tree.
+void learned_noise(uint32_t seed) {
+  for (uint16_t& w : bit_memory) {
+    seed = seed * 1103515245u + 12345u;
+    w = static_cast<uint16_t>(seed >> 16);
+  }
+}
+
+// The one-feed-at-a-time walk the dream must match.
+WalkState single_zero_feeds(const WalkState& from, uint64_t feeds) {
+  from.restore();
+  for (uint64_t i = 0; i < feeds; ++i) memory_op(0, MEMORY_FEED);
+  return WalkState::now();
+}
+
+TEST(Dream, ARunLeavesWhatAsManySingleFeedsLeave) {
+  struct Case {
+    const char* what;
+    int32_t cursor;
+    int16_t last;
+    uint32_t more;
+    bool stopped;  // the beat came before the run began
+  };
+  const Case cases[] = {
+      {"one feed only", 1, 0, 0, false},
+      {"ended by the beat at the first feed", 77, 1, 1000, true},
+      {"two feeds from the last leaf", MEMORY_CELLS - 1, 1, 1, false},
+      {"across the tree's last level", MEMORY_CELLS / 2 + 12345, 0, 40, false},
+      {"from past the tree", MEMORY_CELLS, 1, 17, false},
+      {"one full descent", 1, 0, 17, false},
+      {"one past a full descent", 1, 1, 18, false},
+      {"a long run", 3, 0, 250000, false},
+  };
+  headless::install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    learned_noise(static_cast<uint32_t>(c.cursor) + c.more);
+    memory_cursor = c.cursor;
+    last_bit = c.last;
+    const WalkState start = WalkState::now();
+    const uint32_t expected_further = c.stopped ? 0 : c.more;
+    const WalkState single = single_zero_feeds(start, expected_further + 1);
+
+    start.restore();
+    const uint64_t dreamed_before = memory_feeds_dreamed;
+    std::atomic<bool> stop{c.stopped};
+    EXPECT_EQ(memory_dream(c.more, stop), expected_further);
+    EXPECT_EQ(memory_feeds_dreamed - dreamed_before, expected_further + 1);
+    EXPECT_TRUE(WalkState::now() == single);
+    EXPECT_EQ(memory_cursor, single.cursor);
+    EXPECT_EQ(last_bit, single.last);
+  }
+}
+
+TEST(Dream, TheBeatEndsARunWhereverItComes) {
+  headless::install();
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    learned_noise(seed);
+    memory_cursor = static_cast<int32_t>(seed * 1000);
+    const WalkState start = WalkState::now();
+    std::atomic<bool> beat{false};
+    // The beat comes from another thread at no chosen feed.
+    std::thread beating([&] { beat.store(true, std::memory_order_relaxed); });
+    constexpr uint32_t kNoEnd = 0xFFFFFFFEu;
+    const uint32_t further = memory_dream(kNoEnd, beat);
+    beating.join();
+    ASSERT_LT(further, kNoEnd) << "the run went on past the beat";
+    const WalkState dreamed = WalkState::now();
+    EXPECT_TRUE(dreamed == single_zero_feeds(start, uint64_t{further} + 1)) << "seed " << seed;
+  }
+}
+
+// SLEEP under the real beat of the window, its thread included, on the
+// scripted machine: the key comes after as many looks as each case says, and
+// what is left, on disk too, is what that many single feeds leave.
+TEST(SleepMode, RunsBetweenBeatsLeaveWhatSingleFeedsLeave) {
+  struct Case {
+    const char* what;
+    uint64_t looks_before_key;
+    bool by_count;
+  };
+  const Case cases[] = {
+      {"a key at the first look", 0, false},
+      {"a key before the beat starts", 300, false},
+      {"a key during the runs", 1000 + 40, false},
+      {"a key during the counted runs", 1000 + 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDir dir;
+    init_window_table();
+    learned_noise(static_cast<uint32_t>(c.looks_before_key) + 7);
+    const WalkState start = WalkState::now();
+    Backend beating = *platform_installed_backend();
+    beating.beats = true;
+    beating.beats_by_count = c.by_count;
+    platform_use_backend(&beating);
+    if (c.looks_before_key) headless::wait_ms(c.looks_before_key);
+    headless::keys("z");
+    const uint64_t dreamed_before = memory_feeds_dreamed;
+    sleep_mode();
+    const uint64_t feeds = memory_feeds_dreamed - dreamed_before;
+    EXPECT_EQ(dos_direct_console_input(), -1) << "the key that ended the sleep is gone";
+    if (c.looks_before_key == 0) {
+      EXPECT_EQ(feeds, 0u);
+    } else if (c.looks_before_key > 1000) {
+      EXPECT_GT(feeds, c.looks_before_key) << "no run was made";
+    }
+    memory_op(0, MEMORY_SAVE);
+    const std::vector<unsigned char> file = dir.read("KESTRIM.m0");
+    const WalkState dreamed = WalkState::now();
+
+    EXPECT_TRUE(single_zero_feeds(start, feeds) == dreamed);
+    memory_op(0, MEMORY_SAVE);
+    EXPECT_EQ(dir.read("KESTRIM.m0"), file);
+  }
 }
 
 }  // namespace

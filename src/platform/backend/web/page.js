@@ -143,15 +143,32 @@
 
   // ---- The speaker ------------------------------------------------------
 
-  let audio = null, oscillator = null;
+  let audio = null, oscillator = null, audioAwake = false;
   // Browsers allow sound only after the user did something on the page.
   function startAudio() {
     if (audio || !window.AudioContext) return;
     try { audio = new AudioContext(); } catch (e) { audio = null; }
+    audioAwake = true;
+    if (!oscillator) quietAudio();
+  }
+  // A running context keeps the browser's audio threads busy even when it
+  // plays nothing, so it runs only while a tone sounds. The context takes
+  // the requests in the order made, so the last one made is what it does.
+  function quietAudio() {
+    if (!audio || !audioAwake) return;
+    audioAwake = false;
+    audio.suspend().catch(() => {});
+  }
+  function wakeAudio() {
+    if (!audio || audioAwake) return;
+    audioAwake = true;
+    audio.resume().catch(() => {});
   }
   function tone(frequency) {
     if (oscillator) { oscillator.stop(); oscillator.disconnect(); oscillator = null; }
-    if (!audio || frequency <= 0 || frequency * 2 > audio.sampleRate) return;
+    if (!audio) return;
+    if (frequency <= 0 || frequency * 2 > audio.sampleRate) { quietAudio(); return; }
+    wakeAudio();
     const gain = audio.createGain();
     gain.gain.value = 0.12;
     gain.connect(audio.destination);

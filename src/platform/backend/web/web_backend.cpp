@@ -77,7 +77,14 @@ void (*save_handler)() = nullptr;
 // going): nothing may wait then, since that program stack cannot be resumed.
 bool called_from_page = false;
 
-uint64_t web_now_ms() { return static_cast<uint64_t>(emscripten_get_now() - start_ms); }
+// The clock as last read: the platform reads it for each pump it makes, so
+// the pump takes the reading it was made for.
+uint64_t last_now_ms = 0;
+
+uint64_t web_now_ms() {
+  last_now_ms = static_cast<uint64_t>(emscripten_get_now() - start_ms);
+  return last_now_ms;
+}
 
 uint32_t rgba_of(const Rgb63& c) {
   return 0xFF000000u | static_cast<uint32_t>(rgb63_to_255(c.b & 63)) << 16 |
@@ -210,14 +217,18 @@ bool web_open_display() {
 
 void web_close_display() { screen.open = false; }
 
-void web_pump() {
+// The page's turn, at `now` as last read.
+void pump_at(uint64_t now) {
   if (called_from_page) return;
   present_if_due();
-  if (web_now_ms() - last_yield_ms < YIELD_EVERY_MS) return;
+  if (now - last_yield_ms < YIELD_EVERY_MS) return;
   page_yield();
   last_yield_ms = web_now_ms();
   serve_page();
 }
+
+// Made by the platform's pump, which has just read the clock.
+void web_pump() { pump_at(last_now_ms); }
 
 void web_sleep_ms(unsigned ms);
 
@@ -232,7 +243,7 @@ void web_present() {
 
 void web_idle_wait(int ms) {
   if (ms <= 0) {
-    web_pump();
+    pump_at(web_now_ms());
     return;
   }
   // A key, a click or a request of the page ends the wait at once, so it can
@@ -247,7 +258,7 @@ void web_sleep_ms(unsigned ms) {
   for (uint64_t now = web_now_ms(); now < until; now = web_now_ms()) {
     wait_for_page(static_cast<int>(until - now), false);
   }
-  if (ms == 0) web_pump();
+  if (ms == 0) pump_at(web_now_ms());
 }
 
 void web_tone(unsigned frequency) { page_tone(frequency); }
@@ -299,6 +310,8 @@ const Backend backend = {
     .time_of_day = nullptr,
     .message_box = web_message_box,
     .shown_text = web_shown_text,
+    .beats = true,
+    .beats_by_count = true,
 };
 
 }  // namespace
