@@ -29,19 +29,27 @@ set(KESTRIM_WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/backend/web)
 set(KESTRIM_WEB_LINK_FLAGS
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
   -sINITIAL_MEMORY=67108864 -sALLOW_MEMORY_GROWTH=0 -sTOTAL_STACK=5242880
-  -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8
   "SHELL:--js-library ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_library.js")
 target_link_options(kestrim PRIVATE ${KESTRIM_WEB_LINK_FLAGS}
   "SHELL:--preload-file ${KESTRIM_HOST_DATA}@/seed")
 set_target_properties(kestrim PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${KESTRIM_WEB_OUT})
+# The data package's loader names the package by the path it was built at;
+# the page knows it by its name alone, and the build machine's directories
+# are nobody's business.
+add_custom_command(TARGET kestrim POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DSCRIPT=${KESTRIM_WEB_OUT}/kestrim.js -DDATA=kestrim.data
+          -DBUILD_DIRS=${KESTRIM_WEB_OUT}|${CMAKE_BINARY_DIR}|${PROJECT_SOURCE_DIR}
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_strip_paths.cmake
+  VERBATIM)
 set_property(TARGET kestrim APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_library.js
   ${KESTRIM_HOST_DATA}/chip.map ${KESTRIM_HOST_DATA}/help.hlp)
 
 # The page itself.
 foreach(page index.html page.js page_files.js page_offline.js manifest.webmanifest
-  transcript.js touch.js)
+  transcript.js touch.js store.js tab_lock.js)
   add_custom_command(OUTPUT ${KESTRIM_WEB_OUT}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIM_WEB_PAGE_DIR}/${page} ${KESTRIM_WEB_OUT}/${page}
     DEPENDS ${KESTRIM_WEB_PAGE_DIR}/${page}

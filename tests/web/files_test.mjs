@@ -190,6 +190,10 @@ test('files brought in, in another case, are used; other files are refused', asy
   await page.keyboard.type('1');
   await h.settle(page);
   assert.ok(!printed.some((t) => t.includes('not found')), printed.join('\n'));
+  // What was taken is confirmed by name.
+  const told = await h.messageLine(page);
+  for (const f of files.slice(0, -1)) assert.ok(told.includes(f.name), `${f.name} in "${told}"`);
+  assert.ok(!/Brought in:.*notes\.txt/.test(told), told);
   const names = await page.evaluate(() => Module.FS.readdir('/kestrim'));
   for (const n of ['kestrim.M0', 'KESTRIM.CH', 'KESTRIM.IND', 'KESTRIM.DAT'])
     assert.ok(names.includes(n), `${n} in ${names}`);

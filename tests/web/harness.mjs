@@ -67,13 +67,14 @@ export async function serve(dir = env.webDir) {
            }) };
 }
 
-export async function launch() {
+export async function launch(extraArgs = []) {
   const require = createRequire(path.join(env.modules, 'x.js'));
   const { chromium } = require('playwright-core');
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  args.push(...extraArgs);
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
 
@@ -254,6 +255,39 @@ export function keepArtifact(name, bytes) {
   writeFileSync(path.join(env.artifacts, name), bytes);
   return path.join(env.artifacts, name);
 }
+
+// A file of the program's run directory as the page holds it in memory.
+export async function runFile(page, name) {
+  return page.evaluate((n) => {
+    const fs = Module.FS;
+    const found = fs.readdir('/kestrim').find((f) => f.toLowerCase() === n.toLowerCase());
+    return found ? Array.from(fs.readFile('/kestrim/' + found)) : null;
+  }, name);
+}
+
+// The browser's own store, read apart from the program's copy in memory:
+// each stored file's name and bytes.
+export async function storedFiles(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/kestrim');
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); resolve({}); return; }
+      const out = {};
+      const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) { db.close(); resolve(out); return; }
+        if (c.value && c.value.contents) out[String(c.key).replace('/kestrim/', '')] = Array.from(c.value.contents);
+        c.continue();
+      };
+      cursor.onerror = () => resolve(out);
+    };
+    open.onerror = () => resolve({});
+  }));
+}
+
+export const messageLine = (page) => page.textContent('#message');
 
 // What axe-core finds wrong with the page as it stands, one line a rule;
 // the test puts axe-core into the page itself (its context bypasses the

@@ -123,13 +123,17 @@ test("the program's keys have no browser default; other keys keep theirs", async
     window.keysSeen = [];
     window.addEventListener('keydown', (e) => keysSeen.push([e.key, e.defaultPrevented]));
   });
-  for (const key of ['F3', 'Backspace', 'Tab', 'a', 'ArrowLeft', 'F12', 'Control+r']) {
+  // Ctrl and Alt combinations the program has no use for are the browser's.
+  const keys = ['F3', 'Backspace', 'Tab', 'a', 'ArrowLeft', 'F12', 'Control+r', 'Control+f',
+                'Control+l', 'Alt+ArrowLeft', 'Control+Home'];
+  for (const key of keys) {
     await page.keyboard.press(key);
     await h.settle(page);
   }
-  const seen = Object.fromEntries(await page.evaluate(() => keysSeen));
-  assert.deepEqual(seen, { F3: true, Backspace: true, Tab: true, a: true, ArrowLeft: true,
-                           F12: false, Control: false, r: true });
+  const seen = (await page.evaluate(() => keysSeen)).filter(([k]) => k !== 'Control' && k !== 'Alt');
+  assert.deepEqual(seen, [['F3', true], ['Backspace', true], ['Tab', true], ['a', true],
+                          ['ArrowLeft', true], ['F12', false], ['r', false], ['f', false],
+                          ['l', false], ['ArrowLeft', false], ['Home', true]]);
   await context.close();
 });
 
@@ -218,9 +222,19 @@ test('what is learned survives a reload; the page stores it as the tab goes', as
 
 test('goodbye ends the program with a line on the page and a button to start again', async () => {
   const { context, page } = await started();
+  await page.click('#take-out');
+  await h.waitFor('the note of the files taken out', async () =>
+      /Taken out/.test(await h.messageLine(page)));
   await page.keyboard.press('F7');
   await page.waitForSelector('#ended:not([hidden])', { timeout: 30000 });
-  assert.match(await page.textContent('#ended-text'), /End KESTRIM {2}program/);
+  // The goodbye line and what became of the files, each a line of its own;
+  // the note of what was done before goes.
+  assert.match(await page.textContent('#ended-text'), /^End KESTRIM {2}program$/);
+  assert.equal(await page.textContent('#ended-note'), 'Everything it learned is kept.');
+  const [line, note] = await page.evaluate(() => ['ended-text', 'ended-note'].map((id) =>
+      document.getElementById(id).getBoundingClientRect().top));
+  assert.ok(note > line, 'the note under the goodbye line');
+  assert.doesNotMatch(await h.messageLine(page), /Taken out/);
   assert.equal((await storeFile(page, 'KESTRIM.ch'))?.length, 266);
   await page.click('#start-again');
   await h.waitFor('the program started again', () => page.evaluate(() =>
@@ -252,9 +266,21 @@ test('speech: off by default; with ?speech=1 F4 switches it and the text is spok
     assert.equal(await page.isChecked('#speech'), false);
     await context.close();
   }
-  // Started with speech, the speaker is on from the start; F4 switches it
-  // off and on again.
-  const { context, page } = await started('?speech=1', recordSpeech);
+  // Started with speech, the page waits for a key before KESTRIM starts, as
+  // browsers speak only after one; the speaker is on from the start; F4
+  // switches it off and on again.
+  const context = await browser.newContext();
+  await context.addInitScript(recordSpeech);
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 1400, height: 1100 });
+  await page.goto(server.url + '?speech=1');
+  await page.waitForSelector('#gate:not([hidden])');
+  assert.equal(await page.evaluate(() => !!document.querySelector('script[src="kestrim.js"]')), false);
+  await page.keyboard.press('Space');
+  await h.waitFor('the program after the key', () => page.evaluate(() =>
+      Module.page.state.firstFrameMs !== null));
+  await page.keyboard.type('1');
+  await h.settle(page);
   assert.equal(await page.isChecked('#speech'), true);
   const spoken = () => page.evaluate(() => spokenTexts);
   assert.ok((await spoken()).includes('My name is  kestrim'), JSON.stringify(await spoken()));
@@ -337,3 +363,118 @@ test('SLEEP keeps the page responsive and ends with a key', { timeout: 120000 },
       h.conversationPixels(await h.canvasPixels(page), h.colour(11)) > 0);
   await context.close();
 });
+
+test('a phrase the browser refuses to speak is told once, and KESTRIM goes on', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    window.refusals = 0;
+    speechSynthesis.speak = (u) => {
+      refusals++;
+      setTimeout(() => u.onerror && u.onerror({ error: 'not-allowed' }), 0);
+    };
+  });
+  const page = await context.newPage();
+  await page.goto(server.url + '?speech=1');
+  await page.click('#gate');
+  await h.waitFor('the program', () => page.evaluate(() => Module.page.state.firstFrameMs !== null));
+  await page.keyboard.type('1');
+  await h.settle(page);
+  await page.keyboard.type('HI');
+  await page.keyboard.press('Enter');
+  await h.waitFor('a reply in colour 11', async () =>
+      h.conversationPixels(await h.canvasPixels(page), h.colour(11)) > 0);
+  assert.ok(await page.evaluate(() => refusals) > 1, 'more than one phrase refused');
+  const told = (await h.messageLine(page)).match(/refused to speak \(not-allowed\)/g) || [];
+  assert.equal(told.length, 1, await h.messageLine(page));
+  await context.close();
+});
+
+// After any control of the page, and a click anywhere but a text field, the
+// keys go to the program at once.
+test('typing right after a click on any of the page\'s controls reaches KESTRIM', async () => {
+  const { context, page } = await started();
+  await page.evaluate(() => {
+    window.keysSeen = [];
+    window.addEventListener('keydown', (e) => keysSeen.push([e.key, e.defaultPrevented]));
+  });
+  const CLICKS = [
+    ['Take files out', () => page.click('#take-out')],
+    ['Full screen', () => page.click('#full-screen')],
+    ['Bring in files, chooser closed', async () => {
+      const chooser = page.waitForEvent('filechooser');
+      await page.click('label[for=bring-in]');
+      await (await chooser).setFiles([]);
+    }],
+    ['the bar', () => page.mouse.click(5, 1095)],
+    ['the message line', () => page.click('#message', { position: { x: 5, y: 5 } })],
+  ];
+  for (const [what, click] of CLICKS) {
+    await page.evaluate(() => { keysSeen = []; });
+    await click();
+    await page.keyboard.press('a');
+    await h.waitFor(`the key after ${what}`, () => page.evaluate(() => keysSeen.length > 0));
+    assert.deepEqual(await page.evaluate(() => keysSeen), [['a', true]], `a key after ${what}`);
+    await page.keyboard.press('Backspace');
+    await h.settle(page);
+    await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+  }
+  await context.close();
+});
+
+test('opened from disk, the page says to serve it', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto('file://' + path.join(h.env.webDir, 'index.html'));
+  await h.waitFor('the message', async () => /make serve-web/.test(await h.messageLine(page)));
+  assert.doesNotMatch(await h.messageLine(page), /object/);
+  await context.close();
+});
+
+test('the page allows only its own origin, and kestrim.js names no build directory', async () => {
+  const elsewhere = await h.serve();
+  const { context, page } = await started();
+  const fetched = (url) => page.evaluate((u) => fetch(u).then(() => 'fetched', () => 'refused'), url);
+  assert.equal(await fetched(server.url + 'kestrim.data'), 'fetched');
+  assert.equal(await fetched(elsewhere.url + 'kestrim.data'), 'refused');
+  await context.close();
+  await elsewhere.close();
+
+  const script = readFileSync(path.join(h.env.webDir, 'kestrim.js'), 'utf8');
+  for (const dir of [h.env.webDir, path.resolve(h.here, '../..')]) {
+    assert.equal(script.indexOf(dir), -1, `kestrim.js names ${dir}`);
+  }
+});
+
+test('a window moved to a screen of another pixel ratio lays the picture out for it', async () => {
+  const layout = (page) => page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { box: [r.left, r.top, r.width, r.height].join(' '), ratio: devicePixelRatio,
+             width: innerWidth, height: innerHeight };
+  });
+  // Two screens side by side, the second of twice the pixel density.
+  const screens = await h.launch(['--screen-info={0,0 1600x1200}{1600,0 3200x2400 devicePixelRatio=2}']);
+  try {
+    await movedToSecondScreen(screens, layout);
+  } finally {
+    await screens.close();
+  }
+});
+
+async function movedToSecondScreen(screens, layout) {
+  const context = await screens.newContext({ viewport: null });
+  const page = await h.openPage(context, server.url, [], false);
+  const before = await layout(page);
+  const cdp = await context.newCDPSession(page);
+  const { windowId } = await cdp.send('Browser.getWindowForTarget');
+  await cdp.send('Browser.setWindowBounds', { windowId, bounds: { left: 1700, top: 10 } });
+  await h.waitFor('the second screen', async () => (await layout(page)).ratio === 2);
+  // As a page opened there at once lays it out.
+  const there = await layout(page);
+  const fresh = await browser.newContext({ viewport: { width: there.width, height: there.height },
+                                           deviceScaleFactor: 2 });
+  const want = (await layout(await h.openPage(fresh, server.url, [], false))).box;
+  await fresh.close();
+  assert.notEqual(before.box, want);
+  await h.waitFor('the picture laid out for the second screen', async () =>
+      (await layout(page)).box === want);
+}

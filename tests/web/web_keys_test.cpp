@@ -32,13 +32,8 @@ constexpr Case kCases[] = {
     {"Delete", 0, WebKey::EXTENDED, scan::DEL},
     {"Home", 0, WebKey::EXTENDED, scan::HOME},
     {"Home", CTRL, WebKey::EXTENDED, scan::CTRL_HOME},
-    // With a modifier the function and cursor keys give the PC's own codes.
+    // With Shift the function keys give the PC's own codes.
     {"F7", SHIFT, WebKey::EXTENDED, 0x5A},
-    {"F1", CTRL, WebKey::EXTENDED, 0x5E},
-    {"F3", ALT, WebKey::EXTENDED, 0x6A},
-    {"F10", CTRL | ALT, WebKey::EXTENDED, 0x71},
-    {"ArrowLeft", CTRL, WebKey::EXTENDED, 0x73},
-    {"PageUp", CTRL, WebKey::EXTENDED, 0x84},
     {"Tab", SHIFT, WebKey::EXTENDED, 0x0F},
     // Typing: ASCII and the rest of Latin-1, also with AltGr.
     {"a", 0, WebKey::CHAR, 'a'},
@@ -48,9 +43,21 @@ constexpr Case kCases[] = {
     {"\xC3\xA9", 0, WebKey::CHAR, 0xE9},               // é
     {"\xC3\xBF", 0, WebKey::CHAR, 0xFF},               // ÿ, the last of Latin-1
     {"@", CTRL | ALT | ALT_GRAPH, WebKey::CHAR, '@'},  // AltGr as some systems report it
-    // Ctrl with a letter: the control characters.
-    {"a", CTRL, WebKey::CHAR, 1},
-    {"Z", CTRL | SHIFT, WebKey::CHAR, 26},
+    // Ctrl with a letter: the control characters the program reads.
+    {"h", CTRL, WebKey::CHAR, KEY_BACKSPACE},
+    {"M", CTRL | SHIFT, WebKey::CHAR, KEY_ENTER},
+    {"i", CTRL, WebKey::CHAR, KEY_TAB},
+    // Ctrl and Alt combinations the program has no use for are the browser's.
+    {"f", CTRL, WebKey::NONE, 0},
+    {"l", CTRL, WebKey::NONE, 0},
+    {"r", CTRL, WebKey::NONE, 0},
+    {"Z", CTRL | SHIFT, WebKey::NONE, 0},
+    {"ArrowLeft", ALT, WebKey::NONE, 0},
+    {"ArrowLeft", CTRL, WebKey::NONE, 0},
+    {"F1", CTRL, WebKey::NONE, 0},
+    {"F3", ALT, WebKey::NONE, 0},
+    {"F10", CTRL | ALT, WebKey::NONE, 0},
+    {"PageUp", CTRL, WebKey::NONE, 0},
     // Left to the browser: shortcuts, characters beyond Latin-1, keys of no use.
     {"a", ALT, WebKey::NONE, 0},
     {"c", META, WebKey::NONE, 0},
@@ -84,7 +91,7 @@ TEST(WebKeys, OnlyCommandKeysAreAskedForOnceWhenHeld) {
   };
   const Held held[] = {
       {"F1", 0, true},      {"F7", 0, true},      {"F10", 0, true},        {"F5", SHIFT, true},
-      {"F3", ALT, true},    {"Home", CTRL, true}, {"Home", 0, false},      {"ArrowUp", 0, false},
+      {"F2", SHIFT, true},  {"Home", CTRL, true}, {"Home", 0, false},      {"ArrowUp", 0, false},
       {"Delete", 0, false}, {"Enter", 0, false},  {"Backspace", 0, false}, {"a", 0, false},
       {"a", CTRL, false},
   };

@@ -31,7 +31,15 @@
   let lastLine = '';
   const state = { firstFrameMs: null, saves: 0, synced: 0, waiting: false, frames: 0 };
 
-  function say(text) { message.textContent = text; }
+  // The message line: what the page has to tell, one line a topic, the
+  // lasting ones (the store, the tabs, speech) above the passing note of the
+  // last thing done.
+  const told = new Map();
+  function tell(topic, text) {
+    if (text) told.set(topic, text); else told.delete(topic);
+    message.textContent = Array.from(told.values()).join('\n');
+  }
+  function say(text) { tell('note', text); }
 
   // ---- The picture ------------------------------------------------------
 
@@ -173,6 +181,15 @@
 
   // ---- Speech -----------------------------------------------------------
 
+  // Said once: a browser that refuses one phrase mostly refuses them all.
+  let speechTold = false;
+  function speechRefused(why) {
+    if (speechTold || why === 'interrupted' || why === 'canceled') return;
+    speechTold = true;
+    tell('speech', 'The browser refused to speak (' + (why || 'no reason given') +
+         '): KESTRIM goes on without speech.');
+  }
+
   // The text is spoken whole; the program goes on when it has been spoken.
   // A synthesis that never reports the end does not hold it for ever.
   function speak(text) {
@@ -184,16 +201,24 @@
       const limit = setTimeout(resolve, 3000 + 200 * text.length);
       const done = () => { clearTimeout(limit); resolve(); };
       utterance.onend = done;
-      utterance.onerror = done;
+      utterance.onerror = (e) => { speechRefused(e && e.error); done(); };
       synthesis.speak(utterance);
     });
   }
 
   // ---- Waiting ----------------------------------------------------------
 
+  // While halted the program's waits do not end; they end when it may go on.
+  const heldBack = [];
+  function goOn() {
+    halted = false;
+    for (const resolve of heldBack.splice(0)) resolve();
+    wakeProgram();
+  }
+
   // idle: the program waits for the user (not for a delay of its own).
   function waitForEvent(ms, idle) {
-    if (halted) return new Promise(() => {});
+    if (halted) return new Promise((resolve) => heldBack.push(resolve));
     state.waiting = !!idle;
     return new Promise((resolve) => {
       const done = () => { state.waiting = false; resolve(); };
@@ -207,7 +232,7 @@
   const yielded = [];
   channel.port1.onmessage = () => { const r = yielded.shift(); if (r) r(); };
   function yieldToBrowser() {
-    if (halted) return new Promise(() => {});
+    if (halted) return new Promise((resolve) => heldBack.push(resolve));
     return new Promise((resolve) => { yielded.push(resolve); channel.port2.postMessage(0); });
   }
 
@@ -223,9 +248,98 @@
     return null;
   }
 
+  // Settles with the promise's value, or with the fallback once the time is
+  // up: nothing the page does as the user asks waits for ever.
+  function withinTime(promise, ms, fallback) {
+    let timer = null;
+    return Promise.race([
+      promise,
+      new Promise((resolve) => { timer = setTimeout(() => resolve(fallback), ms); }),
+    ]).finally(() => clearTimeout(timer));
+  }
+
+  // The browser's store as this tab found it: the open database (null when
+  // there is none), the files it held, and what each stored file was when
+  // it was written, so that a write puts only what changed.
+  const store = { db: null, found: new Map(), written: new Map(), failed: false, why: '' };
+
+  async function openStore() {
+    const opened = await KestrimStore.open();
+    if (opened.ok) {
+      store.db = opened.db;
+      store.found = opened.files;
+    } else {
+      store.why = opened.why;
+      tell('store', 'This browser keeps nothing for this page (' + opened.why + '): what ' +
+           'KESTRIM learns is lost when the tab closes. "Take files out" keeps it.');
+    }
+    persistent = !!store.db;
+  }
+
+  // Reading a file for the store is no change of it.
+  let readingForStore = false;
+  function fileRecord(path) {
+    const stat = FS().stat(path);
+    readingForStore = true;
+    try {
+      return { timestamp: stat.mtime, mode: stat.mode, contents: FS().readFile(path) };
+    } finally {
+      readingForStore = false;
+    }
+  }
+
+  // The run directory's changes since the last write that reached the store.
+  function changes() {
+    const puts = [], removes = [], seen = new Set();
+    for (const name of FS().readdir(RUN_DIR)) {
+      const path = RUN_DIR + '/' + name;
+      if (name === '.' || name === '..' || !FS().isFile(FS().stat(path).mode)) continue;
+      seen.add(path);
+      const stat = FS().stat(path);
+      const before = store.written.get(path);
+      if (!before || before.timestamp.getTime() !== stat.mtime.getTime() ||
+          before.size !== stat.size) {
+        puts.push([path, fileRecord(path)]);
+      }
+    }
+    for (const path of store.written.keys()) if (!seen.has(path)) removes.push(path);
+    return { puts, removes };
+  }
+
+  // Only the tab that runs KESTRIM writes the store: another tab's files
+  // would be written over what this one learns.
+  async function writeStore(puts, removes) {
+    if (!KestrimTab.held()) return { ok: false, why: 'KESTRIM runs in another tab' };
+    if (!puts.length && !removes.length) return { ok: true };
+    return KestrimStore.write(store.db, puts, removes);
+  }
+
+  function remember(puts, removes) {
+    for (const [path, record] of puts) {
+      store.written.set(path, { timestamp: record.timestamp, size: record.contents.length });
+    }
+    for (const path of removes) store.written.delete(path);
+  }
+
+  // A failed write leaves the program as it was and says so; what was not
+  // written is tried again with the next.
+  function storeResult(result) {
+    if (result.ok) {
+      if (store.failed) tell('store', '');
+      store.failed = false;
+      state.synced++;
+      return;
+    }
+    store.failed = true;
+    store.why = result.why;
+    tell('store', 'What KESTRIM learned could not be kept in the browser (' + result.why +
+         '). "Take files out" still gives it.');
+  }
+
   // Writing the store follows every change of the run directory; one
   // writing at a time, and another after it when more changed meanwhile.
   let dirty = false, syncing = null;
+  let seeded = false;  // the run directory as the tab found it is in the store
   function markChanged() {
     if (!persistent) return;
     dirty = true;
@@ -234,15 +348,42 @@
   async function syncLoop() {
     while (dirty) {
       dirty = false;
-      await new Promise((resolve) => FS().syncfs(false, (err) => {
-        if (err) say('The browser did not keep the files: ' + err);
-        else state.synced++;
-        resolve();
-      }));
+      const { puts, removes } = changes();
+      const result = await writeStore(puts, removes);
+      if (result.ok) remember(puts, removes);
+      storeResult(result);
+      if (result.ok) {
+        // The first write is the directory as the tab found it; a learned
+        // file written after it is something learned.
+        const learned = learnedPaths();
+        if (seeded && puts.some(([p]) => learned.includes(p))) keepStore();
+        seeded = true;
+      }
     }
     syncing = null;
   }
+  // Every write ends within the store's limit, so this does too.
   function filesWritten() { return syncing || Promise.resolve(); }
+
+  function learnedPaths() {
+    return LEARNED.map((n) => nameIn(RUN_DIR, n)).filter(Boolean).map((n) => RUN_DIR + '/' + n);
+  }
+
+  // Asked once, when something is first learned: a store the browser may
+  // clear when it runs short of space is not one to rely on.
+  let keepAsked = false;
+  function keepStore() {
+    const storage = navigator.storage;
+    if (keepAsked || !storage || !storage.persist || !storage.persisted) return;
+    keepAsked = true;
+    navigator.storage.persisted().then((already) => already || navigator.storage.persist())
+      .then((kept) => {
+        if (!kept) {
+          tell('keep', 'The browser may clear what KESTRIM learned when it runs short of ' +
+               'space; "Take files out" keeps a copy.');
+        }
+      }, () => {});
+  }
 
   function watchRunDirectory() {
     const fs = FS();
@@ -253,24 +394,49 @@
       fs[op] = function (...args) {
         const result = original.apply(this, args);
         const target = args[0] && args[0].path !== undefined ? args[0].path : args[0];
-        if (inRun(target)) markChanged();
+        // A file closed after reading only is as it was.
+        const readOnly = op === 'close' && args[0] && (args[0].flags & 3) === 0;
+        if (!readingForStore && !readOnly && inRun(target)) markChanged();
         return result;
       };
+    }
+  }
+
+  // Files brought in to a page without a store wait in the tab's session
+  // for the start that uses them.
+  const HANDED_ON = 'kestrim-brought-in';
+  function handedOn() {
+    try {
+      const text = sessionStorage.getItem(HANDED_ON);
+      sessionStorage.removeItem(HANDED_ON);
+      if (!text) return null;
+      return JSON.parse(text).map(([name, data]) =>
+        [name, Uint8Array.from(atob(data), (c) => c.charCodeAt(0))]);
+    } catch (e) {
+      return null;
     }
   }
 
   async function enterRunDirectory() {
     const fs = FS();
     fs.mkdir(RUN_DIR);
-    try {
-      fs.mount(fs.filesystems.IDBFS, {}, RUN_DIR);
-      await new Promise((resolve, reject) =>
-        fs.syncfs(true, (err) => (err ? reject(err) : resolve())));
-      persistent = true;
-    } catch (err) {
-      say('This browser keeps no files for this page; what KESTRIM learns lasts until the ' +
-          'tab closes. (' + err + ')');
-      try { fs.unmount(RUN_DIR); } catch (e) { /* not mounted */ }
+    for (const [path, record] of store.found) {
+      if (!path.startsWith(RUN_DIR + '/') || !record || !record.contents) continue;
+      const name = path.slice(RUN_DIR.length + 1);
+      if (!name || name.includes('/')) continue;
+      try {
+        fs.writeFile(path, record.contents);
+        fs.chmod(path, record.mode & 0o7777);
+        fs.utime(path, record.timestamp, record.timestamp);
+        store.written.set(path, { timestamp: fs.stat(path).mtime, size: record.contents.length });
+      } catch (e) {
+        console.warn('KESTRIM could not take ' + path + ' from the store: ' + e);
+      }
+    }
+    for (const [name, data] of handedOn() || []) {
+      const old = nameIn(RUN_DIR, name);
+      if (old) fs.unlink(RUN_DIR + '/' + old);
+      fs.writeFile(RUN_DIR + '/' + name, data);
     }
     // Permissions mean nothing in the browser's store; a file the program
     // could not read or write again would only be lost to it.
@@ -291,16 +457,23 @@
     return persistent;
   }
 
+  // The program saves between two turns of its loops; one that does not
+  // come to it in time leaves the files as they are.
   function requestSave() {
     if (!running) return Promise.resolve();
-    return new Promise((resolve) => {
+    return withinTime(new Promise((resolve) => {
       const earlier = saveRequest;
       saveRequest = () => { if (earlier) earlier(); resolve(); };
       wakeProgram();
-    });
+    }), KestrimStore.LIMIT_MS);
   }
 
   async function takeOut() {
+    if (!Module.FS) {
+      say(KestrimTab.held() ? 'KESTRIM has not started yet.'
+                            : 'KESTRIM runs in another tab: take its files out there.');
+      return;
+    }
     await requestSave();
     await filesWritten();
     const found = LEARNED.map((wanted) => nameIn(RUN_DIR, wanted)).filter((n) => n);
@@ -325,9 +498,43 @@
     say('Taken out: ' + zip.name + ', with the ' + found.length + ' learned files.');
   }
 
+  function unreadable(f, e) {
+    return new Error(f.name + ' could not be read (' +
+                     (e && e.name === 'NotFoundError' ? 'it is a folder, or it was moved or removed'
+                                                      : (e && e.message) || String(e)) + ')');
+  }
+
+  // The chosen files as name -> bytes, each read whole: the members of one
+  // zip, or the loose files. Throws an Error that names the file that could
+  // not be read, and why.
+  async function readChosen(files, zipped) {
+    if (zipped) return Array.from(await KestrimFiles.readChosen(files));
+    const read = [];
+    for (const f of files) {
+      try {
+        read.push([f.name, new Uint8Array(await f.arrayBuffer())]);
+      } catch (e) {
+        throw unreadable(f, e);
+      }
+    }
+    return read;
+  }
+
+  const BROUGHT_IN = 'kestrim-brought-in-note';
+
   async function bringIn(files) {
+    if (!running || halted) {
+      if (!KestrimTab.held()) say('KESTRIM runs in another tab: bring the files in there.');
+      return;
+    }
+    let zipped = false;
+    try {
+      zipped = files.length === 1 && await KestrimFiles.isZip(files[0]);
+    } catch (e) {
+      say('Nothing was brought in: ' + unreadable(files[0], e).message + '.');
+      return;
+    }
     const chosen = [], refused = [];
-    const zipped = files.length === 1 && await KestrimFiles.isZip(files[0]);
     for (const f of files) {
       (zipped || BRING_IN.includes(f.name.toLowerCase()) ? chosen : refused).push(f);
     }
@@ -337,53 +544,98 @@
           'kestrim.dat, help.hlp and chip.map.');
     }
     if (!chosen.length) return;
+    // Every file is read whole before anything changes: one that cannot be
+    // leaves the program and the store as they were.
     let contents;
     try {
-      contents = await KestrimFiles.readChosen(chosen);
+      contents = await readChosen(chosen, zipped);
     } catch (e) {
-      say(e.message);
+      say(/nothing was brought in/i.test(e.message) ? e.message
+                                                   : 'Nothing was brought in: ' + e.message + '.');
       return;
     }
-    // The program stops where it is, so that nothing it still has in memory
-    // is written over the files brought in; it starts again with them.
-    halted = true;
-    for (const [name, bytes] of contents) {
-      const old = nameIn(RUN_DIR, name);
-      if (old) FS().unlink(RUN_DIR + '/' + old);
-      FS().writeFile(RUN_DIR + '/' + name, bytes);
-    }
-    markChanged();
+    if (!running || halted) return;
+    // What the program learned since its last save is kept first; then it
+    // stops where it is, so that nothing it still has in memory is written
+    // over the files brought in, and starts again with them.
+    await requestSave();
     await filesWritten();
+    halted = true;
+    const names = contents.map(([name]) => name);
+    if (store.db) {
+      const puts = [], removes = [];
+      for (const [name, data] of contents) {
+        const old = nameIn(RUN_DIR, name);
+        if (old && old !== name) removes.push(RUN_DIR + '/' + old);
+        puts.push([RUN_DIR + '/' + name, { timestamp: new Date(), mode: 0o100644, contents: data }]);
+      }
+      const result = await writeStore(puts, removes);
+      if (!result.ok) {
+        say('Nothing was brought in: the files could not be kept in the browser (' +
+            result.why + ').');
+        goOn();
+        return;
+      }
+    } else {
+      try {
+        sessionStorage.setItem(HANDED_ON, JSON.stringify(contents.map(([name, data]) =>
+          [name, btoa(Array.from(data, (b) => String.fromCharCode(b)).join(''))])));
+      } catch (e) {
+        say('Nothing was brought in: without a store this browser cannot hold the files ' +
+            'while KESTRIM starts again.');
+        goOn();
+        return;
+      }
+    }
+    try { sessionStorage.setItem(BROUGHT_IN, names.join(', ')); } catch (e) { /* no note */ }
     location.reload();
   }
 
+  function broughtInNote() {
+    try {
+      const names = sessionStorage.getItem(BROUGHT_IN);
+      sessionStorage.removeItem(BROUGHT_IN);
+      if (names) say('Brought in: ' + names + '.');
+    } catch (e) { /* no session store: no note */ }
+  }
+
   // ---- Start and end ----------------------------------------------------
+
+  // What goodbye can truthfully say about the files.
+  function keptNote() {
+    if (!store.db) {
+      return 'Nothing it learned is kept after this tab closes: "Take files out" keeps it.';
+    }
+    if (store.failed) {
+      return 'What it learned could not be kept in the browser (' + store.why + '): ' +
+             '"Take files out" still gives it.';
+    }
+    return 'Everything it learned is kept.';
+  }
+
+  function showEnded(text, note) {
+    document.getElementById('ended-text').textContent = text;
+    document.getElementById('ended-note').textContent = note;
+    document.getElementById('ended').hidden = false;
+    document.getElementById('start-again').focus();
+  }
 
   async function finish(code) {
     running = false;
     tone(0);
     await filesWritten();
-    document.getElementById('ended-text').textContent =
-        (lastLine || 'KESTRIM has ended.') + ' Everything it learned is kept.';
-    document.getElementById('ended').hidden = false;
-    document.getElementById('start-again').focus();
+    // What was done before is no news beside the goodbye.
+    say('');
+    showEnded(lastLine || 'KESTRIM has ended.', keptNote());
   }
 
   // The tab is going: the learned files go into the store at once, in one
   // transaction started here, as the page may not live to see a full sync.
   function storeLearnedNow() {
-    const db = persistent && FS().filesystems.IDBFS.dbs[RUN_DIR];
-    if (!db) return;
-    const transaction = db.transaction(['FILE_DATA'], 'readwrite');
-    const store = transaction.objectStore('FILE_DATA');
-    for (const wanted of LEARNED) {
-      const name = nameIn(RUN_DIR, wanted);
-      if (!name) continue;
-      const p = RUN_DIR + '/' + name, stat = FS().stat(p);
-      store.put({ timestamp: stat.mtime, mode: stat.mode, contents: FS().readFile(p) }, p);
-    }
+    if (!store.db || !KestrimTab.held()) return;
+    const puts = learnedPaths().map((p) => [p, fileRecord(p)]);
     // Sent off now, not when the page's task ends, which it may not.
-    if (transaction.commit) transaction.commit();
+    KestrimStore.writeNow(store.db, puts);
   }
 
   window.addEventListener('pagehide', () => {
@@ -399,6 +651,124 @@
       callingIn = false;
     }
   });
+
+  // Another tab asks to run KESTRIM: this one saves, and gives way only when
+  // what it learned is in the store for the other to start with.
+  async function giveWay() {
+    if (running && !halted) {
+      // Without a store there is nothing the other tab could start with.
+      if (!store.db) {
+        return 'this tab has no store to hand its files over in: take them out here and ' +
+               'bring them in there';
+      }
+      await requestSave();
+      await filesWritten();
+      if (store.failed) return store.why;
+      running = false;
+      tone(0);
+    }
+    // A tab that gives way before its program started never starts it.
+    halted = true;
+    say('');
+    showEnded('KESTRIM moved to another tab.', 'It goes on there with everything it learned here.');
+    return true;
+  }
+  KestrimTab.onGiveWay(giveWay);
+
+  // The lock is held elsewhere: this tab offers to take KESTRIM over.
+  function offerMove() {
+    return new Promise((resolve) => {
+      const button = document.getElementById('move-here');
+      tell('tabs', 'KESTRIM is open in another tab of this browser.');
+      button.hidden = false;
+      button.onclick = async () => {
+        button.disabled = true;
+        tell('tabs', 'Moving KESTRIM here...');
+        // A tab that does not answer still gives the lock back as it closes.
+        const silent = setTimeout(() => tell('tabs', 'The other tab does not answer; ' +
+            'KESTRIM starts here as soon as that tab is closed.'), KestrimStore.LIMIT_MS * 2);
+        const result = await KestrimTab.moveHere();
+        clearTimeout(silent);
+        button.disabled = false;
+        if (result.moved) {
+          button.hidden = true;
+          tell('tabs', '');
+          resolve();
+        } else {
+          tell('tabs', 'KESTRIM could not move here: the other tab could not keep what it ' +
+               'learned (' + result.why + '). It goes on there.');
+        }
+      };
+    });
+  }
+
+  // Browsers speak only once the visitor has done something on the page.
+  function speechGate() {
+    if (!speechWanted) return Promise.resolve();
+    return new Promise((resolve) => {
+      const gate = document.getElementById('gate');
+      gate.hidden = false;
+      gate.focus();
+      const go = (e) => {
+        if (e.type === 'keydown' && ['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) return;
+        e.preventDefault();
+        window.removeEventListener('keydown', go, true);
+        gate.removeEventListener('click', go);
+        gate.hidden = true;
+        resolve();
+      };
+      window.addEventListener('keydown', go, true);
+      gate.addEventListener('click', go);
+    });
+  }
+
+  async function start() {
+    if (location.protocol === 'file:') {
+      tell('start', 'KESTRIM must be served by a web server, not opened from disk: run ' +
+           '`make serve-web` and open the address it prints.');
+      return;
+    }
+    if (!(await KestrimTab.take())) await offerMove();
+    await speechGate();
+    if (!KestrimTab.held()) return;  // moved on to another tab meanwhile
+    await openStore();
+    broughtInNote();
+    // The page's other scripts set up what the program finds at its start.
+    if (document.readyState === 'loading') {
+      await new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve,
+                                                               { once: true }));
+    }
+    const script = document.createElement('script');
+    script.src = 'kestrim.js';
+    script.onerror = () => tell('start', 'The page could not load kestrim.js from the server.');
+    document.body.appendChild(script);
+  }
+
+  // Keys go on to the program after any use of the page's controls, and
+  // after a click anywhere but where text is typed.
+  function typesText(el) {
+    if (!el || !el.tagName) return false;
+    if (el.isContentEditable || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') return true;
+    if (el.tagName !== 'INPUT') return false;
+    return !['button', 'checkbox', 'radio', 'file', 'submit', 'reset', 'range', 'color',
+             'image'].includes((el.type || '').toLowerCase());
+  }
+  function keysToProgram() {
+    if (running && !typesText(document.activeElement)) screenBox.focus();
+  }
+  // Heard as the click ends its way up the page, after the control's own.
+  document.addEventListener('click', (e) => { if (!typesText(e.target)) keysToProgram(); });
+  document.addEventListener('change', (e) => { if (!typesText(e.target)) keysToProgram(); });
+  document.getElementById('bring-in').addEventListener('cancel', () => keysToProgram());
+  document.addEventListener('fullscreenchange', () => keysToProgram());
+
+  // A window moved to a screen of another pixel density is laid out again.
+  function watchPixelRatio() {
+    if (!window.matchMedia) return;
+    const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    query.addEventListener('change', () => { layOut(); watchPixelRatio(); }, { once: true });
+  }
+  watchPixelRatio();
 
   document.getElementById('start-again').addEventListener('click', () => location.reload());
   document.getElementById('take-out').addEventListener('click', () => { takeOut(); });
@@ -421,7 +791,11 @@
     print: (text) => { lastLine = text.trim() || lastLine; console.log(text); },
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: () => { running = true; },
-    onAbort: (what) => { running = false; say('KESTRIM stopped: ' + what); },
+    onAbort: (what) => {
+      running = false;
+      tell('start', 'KESTRIM stopped: ' + (what && what.type === 'error'
+        ? 'a part of the page could not be loaded from the server' : String(what)));
+    },
     page: {
       state: state,
       waitForEvent: waitForEvent,
@@ -467,4 +841,5 @@
     },
   };
   layOut();
+  start();
 })();

@@ -58,6 +58,20 @@ long single_code_point(const char* key) {
   return *p == 0 ? cp : -1;
 }
 
+// With Ctrl or Alt held, the program takes only Ctrl+Home (the help's
+// general page) and the control characters it reads as Backspace, Tab and
+// Enter; every other such combination is the browser's (Ctrl+F, Ctrl+L,
+// Ctrl+R, Alt+Left), as nothing here would take it.
+bool used_with_ctrl_or_alt(const WebKey& k) {
+  if (k.kind == WebKey::EXTENDED) return k.code == scan::CTRL_HOME;
+  return k.kind == WebKey::CHAR &&
+         (k.code == KEY_BACKSPACE || k.code == KEY_TAB || k.code == KEY_ENTER);
+}
+
+WebKey left_unless_used(const WebKey& k, bool ctrl_or_alt) {
+  return ctrl_or_alt && !used_with_ctrl_or_alt(k) ? WebKey{WebKey::NONE, 0} : k;
+}
+
 }  // namespace
 
 WebKey web_key_to_console(const char* key, int mods) {
@@ -70,14 +84,17 @@ WebKey web_key_to_console(const char* key, int mods) {
     const KeyModifiers held{(mods & web_mod::SHIFT) != 0, ctrl, alt && !alt_graph};
     ConsoleKey out{};
     if (!pc_key_to_console(k.key, held, &out)) return {WebKey::NONE, 0};
-    return {out.extended ? WebKey::EXTENDED : WebKey::CHAR, out.code};
+    return left_unless_used({out.extended ? WebKey::EXTENDED : WebKey::CHAR, out.code},
+                            ctrl || held.alt);
   }
   const long cp = single_code_point(key);
   if (cp < 0) return {WebKey::NONE, 0};
   // Ctrl with a letter gives the control characters 1..26, as on the PC.
   if (ctrl && !alt && !alt_graph) {
-    if (cp >= 'a' && cp <= 'z') return {WebKey::CHAR, static_cast<uint8_t>(cp - 'a' + 1)};
-    if (cp >= 'A' && cp <= 'Z') return {WebKey::CHAR, static_cast<uint8_t>(cp - 'A' + 1)};
+    if (cp >= 'a' && cp <= 'z')
+      return left_unless_used({WebKey::CHAR, static_cast<uint8_t>(cp - 'a' + 1)}, true);
+    if (cp >= 'A' && cp <= 'Z')
+      return left_unless_used({WebKey::CHAR, static_cast<uint8_t>(cp - 'A' + 1)}, true);
     return {WebKey::NONE, 0};
   }
   // Alt with a key is a shortcut of the browser or the desktop, not typing;

@@ -1,0 +1,243 @@
+// The page and the browser's store: one tab runs KESTRIM and another takes it
+// over only when asked; a store that is full or does not answer, or that is
+// not there at all, leaves the program going and says so; files that cannot
+// be read are not brought in.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import * as h from './harness.mjs';
+
+const LEARNED = ['KESTRIM.m0', 'KESTRIM.ch', 'kestrim.ind', 'kestrim.dat'];
+const QUESTIONS = ['HELLO THERE', 'WHAT IS A DOG'];
+let server, browser, scratch;
+
+before(async () => {
+  const missing = h.missingParts();
+  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
+  scratch = mkdtempSync(path.join(os.tmpdir(), 'kestrim-web-store-'));
+  server = await h.serve();
+  browser = await h.launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
+});
+
+async function welcomed(page) {
+  await page.keyboard.type('1');
+  await h.settle(page);
+}
+
+async function ask(page, question) {
+  await page.keyboard.type(question);
+  await page.keyboard.press('Enter');
+  await h.settle(page);
+}
+
+const replied = async (page) => h.conversationPixels(await h.canvasPixels(page), h.colour(11)) > 0;
+
+// The questions, then F3; waits until the store holds what the page holds.
+async function askAndSave(page) {
+  for (const q of QUESTIONS) await ask(page, q);
+  await page.keyboard.press('F3');
+  await h.settle(page);
+  await h.waitFor('the saved files in the store', async () => {
+    const stored = await h.storedFiles(page);
+    for (const name of LEARNED) {
+      if (JSON.stringify(stored[name]) !== JSON.stringify(await h.runFile(page, name))) return false;
+    }
+    return true;
+  });
+  return learnedIn(await h.storedFiles(page));
+}
+
+const learnedIn = (files) => Object.fromEntries(LEARNED.map((n) => [n, files[n]]));
+
+test('a second tab leaves KESTRIM to the first, and takes it over with all it learned', async () => {
+  const context = await browser.newContext();
+  const first = await h.openPage(context, server.url);
+  await welcomed(first);
+
+  const second = await context.newPage();
+  await second.goto(server.url);
+  await h.waitFor('the other tab named in the message line', async () =>
+      /open in another tab/.test(await h.messageLine(second)));
+  assert.equal(await second.isVisible('#move-here'), true);
+  await second.click('#take-out');
+  await h.waitFor('the files to be taken out in the other tab', async () =>
+      /take its files out there/.test(await h.messageLine(second)));
+  assert.equal(await second.evaluate(() => !!document.querySelector('script[src="kestrim.js"]')),
+               false, 'the program is not started in the second tab');
+
+  // The first tab's store is what one tab alone would have.
+  const withTwo = await askAndSave(first);
+  const alone = await browser.newContext();
+  const single = await h.openPage(alone, server.url);
+  await welcomed(single);
+  assert.deepEqual(withTwo, await askAndSave(single));
+  await alone.close();
+
+  // Learned but not saved: moving saves it first.
+  await ask(first, 'AND A CAT');
+  await second.click('#move-here');
+  await h.waitFor('the program in the second tab', () => second.evaluate(() =>
+      Module.page.state.firstFrameMs !== null));
+  await first.waitForSelector('#ended:not([hidden])');
+  assert.match(await first.textContent('#ended-text'), /moved to another tab/);
+  const moved = {};
+  for (const name of LEARNED) moved[name] = await h.runFile(first, name);
+  assert.notDeepEqual(moved['KESTRIM.m0'], withTwo['KESTRIM.m0'], 'the last question was saved');
+  await welcomed(second);
+  for (const name of LEARNED) assert.deepEqual(await h.runFile(second, name), moved[name], name);
+
+  // The tab that gave way writes nothing more, even as it closes.
+  await ask(second, 'WHERE IS THE CAT');
+  const kept = await askAndSave(second);
+  await first.close();
+  await ask(second, 'SO');
+  assert.deepEqual(learnedIn(await h.storedFiles(second)), kept);
+  await context.close();
+});
+
+// Every write of the store refused, as by a store whose quota is used up, or
+// left for ever without an answer.
+const STORES = [
+  { what: 'full', quota: 30000 },
+  {
+    what: 'that never answers',
+    init: () => {
+      const real = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (names, mode) {
+        if (mode !== 'readwrite') return real.call(this, names, mode);
+        const silent = { put: () => ({}), delete: () => ({}) };
+        return { objectStore: () => silent, commit() {}, abort() {} };
+      };
+    },
+  },
+];
+
+for (const store of STORES) {
+  test(`with a store ${store.what}, saves fail aloud and KESTRIM goes on to goodbye`, async () => {
+    const context = await browser.newContext({ acceptDownloads: true });
+    if (store.init) await context.addInitScript(store.init);
+    const page = await context.newPage();
+    if (store.quota) {
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Storage.overrideQuotaForOrigin',
+                     { origin: new URL(server.url).origin, quotaSize: store.quota });
+    }
+    await page.setViewportSize({ width: 1400, height: 1100 });
+    await page.goto(server.url);
+    await h.waitFor('the first picture', () => page.evaluate(() =>
+        Module.page && Module.page.state.firstFrameMs !== null));
+    await welcomed(page);
+    await ask(page, 'HELLO THERE');
+    await page.keyboard.press('F3');
+    await h.waitFor('the failed save in the message line', async () =>
+        /could not be kept in the browser[^]*Take files out/.test(await h.messageLine(page)));
+
+    if (store.quota) {
+      // Files too large for the store are not brought in; the program goes on.
+      await page.evaluate(() => { window.sameRun = true; });
+      await page.setInputFiles('#bring-in', [{ name: 'kestrim.dat', mimeType: 'text/plain',
+                                               buffer: Buffer.alloc(4 * store.quota, 65) }]);
+      await h.waitFor('the refusal in the message line', async () =>
+          /Nothing was brought in: the files could not be kept/.test(await h.messageLine(page)));
+      assert.equal(await page.evaluate(() => window.sameRun), true);
+    }
+    await ask(page, 'HI');
+    await h.waitFor('a reply after the failed save', () => replied(page));
+    const downloads = [];
+    page.on('download', (d) => downloads.push(d.suggestedFilename()));
+    await page.click('#take-out');
+    await h.waitFor('the files taken out', () => downloads.length === 1);
+    assert.deepEqual(downloads, ['kestrim-files.zip']);
+    await page.keyboard.press('F7');
+    await page.waitForSelector('#ended:not([hidden])', { timeout: 60000 });
+    assert.match(await page.textContent('#ended-text'), /End KESTRIM {2}program/);
+    assert.match(await page.textContent('#ended-note'), /could not be kept in the browser/);
+    assert.match(await h.messageLine(page), /could not be kept in the browser/);
+    await context.close();
+  });
+}
+
+test('without a store KESTRIM runs from memory and says that nothing is kept', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => { delete window.indexedDB; });
+  const page = await h.openPage(context, server.url);
+  await welcomed(page);
+  assert.match(await h.messageLine(page), /keeps nothing[^]*lost when the tab closes[^]*Take files out/);
+  await ask(page, 'HI');
+  await h.waitFor('a reply', () => replied(page));
+
+  // Files brought in are held for the start that takes them.
+  const help = readFileSync(path.join(h.env.dataDir, 'help.hlp'));
+  await page.setInputFiles('#bring-in', [{ name: 'HELP.HLP', mimeType: 'application/octet-stream',
+                                           buffer: help }]);
+  await page.waitForEvent('load');
+  await h.waitFor('the program again', () => page.evaluate(() =>
+      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await welcomed(page);
+  assert.deepEqual(await h.runFile(page, 'HELP.HLP'), Array.from(help));
+  assert.ok((await page.evaluate(() => Module.FS.readdir('/kestrim'))).includes('HELP.HLP'));
+  await page.keyboard.press('F7');
+  await page.waitForSelector('#ended:not([hidden])', { timeout: 30000 });
+  assert.match(await page.textContent('#ended-text'), /End KESTRIM {2}program/);
+  assert.match(await page.textContent('#ended-note'), /Nothing it learned is kept after this tab closes/);
+  await context.close();
+});
+
+test('the browser is asked once to keep the store, and its refusal is told', async () => {
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    window.persistAsked = 0;
+    navigator.storage.persisted = () => Promise.resolve(false);
+    navigator.storage.persist = () => { persistAsked++; return Promise.resolve(false); };
+  });
+  const page = await h.openPage(context, server.url);
+  await welcomed(page);
+  assert.equal(await page.evaluate(() => persistAsked), 0, 'nothing learned yet');
+  for (let i = 0; i < 2; ++i) {
+    await ask(page, 'HELLO THERE');
+    await page.keyboard.press('F3');
+    await h.waitFor('the refusal in the message line', async () =>
+        /may clear what KESTRIM learned/.test(await h.messageLine(page)));
+  }
+  assert.equal(await page.evaluate(() => persistAsked), 1);
+  await context.close();
+});
+
+test('files that cannot be read are not brought in, and KESTRIM goes on', async () => {
+  const context = await browser.newContext();
+  const page = await h.openPage(context, server.url);
+  await welcomed(page);
+  await ask(page, 'HELLO THERE');
+  await page.keyboard.press('F3');
+  await h.settle(page);
+  await h.waitFor('the save in the store', async () =>
+      (await h.storedFiles(page))['KESTRIM.m0']?.length === 32775);
+  const before = await h.storedFiles(page);
+  await page.evaluate(() => { window.sameRun = true; });
+
+  // A folder under a data file's name, beside a file that reads well.
+  const dir = mkdtempSync(path.join(scratch, 'in-'));
+  mkdirSync(path.join(dir, 'kestrim.dat'));
+  writeFileSync(path.join(dir, 'KESTRIM.ch'), Buffer.alloc(266, 7));
+  const cdp = await context.newCDPSession(page);
+  const { root } = await cdp.send('DOM.getDocument');
+  const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#bring-in' });
+  await cdp.send('DOM.setFileInputFiles',
+                 { nodeId, files: [path.join(dir, 'KESTRIM.ch'), path.join(dir, 'kestrim.dat')] });
+  await h.waitFor('the unreadable file named in the message line', async () =>
+      /Nothing was brought in: kestrim\.dat could not be read/.test(await h.messageLine(page)));
+
+  assert.equal(await page.evaluate(() => window.sameRun), true, 'the page did not start again');
+  assert.deepEqual(await h.storedFiles(page), before);
+  await ask(page, 'HI');
+  await h.waitFor('a reply after the failed bringing in', () => replied(page));
+  assert.notDeepEqual(await h.runFile(page, 'KESTRIM.ch'), Array.from(Buffer.alloc(266, 7)));
+  await context.close();
+});
