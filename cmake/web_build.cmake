@@ -25,15 +25,13 @@ if(KESTRIM_WERROR)
 endif()
 
 file(GLOB_RECURSE KESTRIM_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
-list(FILTER KESTRIM_WEB_SOURCES EXCLUDE REGEX "/src/platform/backend/")
+# Of the backends, only the page's and the presenter they share.
+list(FILTER KESTRIM_WEB_SOURCES EXCLUDE REGEX "/src/platform/backend/[^/]+/")
 # The desktop's own start (the window's main, the installed program's search
 # for its data directory) has no place in a page.
 list(FILTER KESTRIM_WEB_SOURCES EXCLUDE REGEX "/src/shell/(main|launcher)\\.cpp$")
-# The page's backend, and the window's arithmetic of changed areas, which
-# touches no window system.
 file(GLOB KESTRIM_WEB_BACKEND CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/backend/web/*.cpp)
-list(APPEND KESTRIM_WEB_SOURCES ${KESTRIM_WEB_BACKEND}
-  ${PROJECT_SOURCE_DIR}/src/platform/backend/sdl/sdl_frame.cpp ${KESTRIM_HOST_FONTS})
+list(APPEND KESTRIM_WEB_SOURCES ${KESTRIM_WEB_BACKEND} ${KESTRIM_HOST_FONTS})
 
 add_executable(kestrim ${KESTRIM_WEB_SOURCES})
 target_include_directories(kestrim PRIVATE ${PROJECT_SOURCE_DIR}/src)

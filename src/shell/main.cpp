@@ -8,6 +8,7 @@
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+  sdl_whole_pixels_only(take_whole_pixels_switch(&argc, argv));
   if (answer_info_switch(argc, argv, stdout)) return 0;
   prepare_run_directory();
   platform_install_backend(sdl_backend());
