@@ -37,7 +37,7 @@ if(KESTRIM_TESTS)
     KESTRIM_GOLDEN_DIR=${PROJECT_SOURCE_DIR}/tests/golden
     KESTRIM_WEB_ARTIFACTS=${CMAKE_BINARY_DIR}/web-artifacts)
   # One browser per test file; each file's tests run one after another in it.
-  foreach(file page files)
+  foreach(file page files scaling)
     add_test(NAME web_${file}
       COMMAND ${CMAKE_COMMAND} -E env ${KESTRIM_WEB_ENV}
               node --test ${PROJECT_SOURCE_DIR}/tests/web/${file}_test.mjs)
