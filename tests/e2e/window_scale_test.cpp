@@ -47,8 +47,8 @@ Golden golden_main_screen() {
 // The windows whose content depends on the run (the welcome, the messages,
 // the clock), with a pixel's margin.
 bool changing(int x, int y) {
-  const int boxes[][4] = {{196, 49, 428, 154}, {196, 212, 428, 50}, {196, 286, 228, 112},
-                          {460, 292, 120, 40}};
+  const int boxes[][4] = {
+      {196, 49, 428, 154}, {196, 212, 428, 50}, {196, 286, 228, 112}, {460, 292, 120, 40}};
   for (const auto& b : boxes) {
     if (x >= b[0] - 1 && x <= b[0] + b[2] && y >= b[1] - 1 && y <= b[1] + b[3]) return true;
   }
@@ -192,7 +192,9 @@ TEST_F(WindowScale, AClickReachesTheScreenPixelTheWindowPixelShows) {
   const double sx = p.w / 640.0, sy = p.h / 480.0;
   // The first and last window pixels of screen pixels 100 and 101 across,
   // 50 and 51 down.
-  const auto first = [](int s, double scale) { return static_cast<int>(std::ceil(s * scale - 0.5)); };
+  const auto first = [](int s, double scale) {
+    return static_cast<int>(std::ceil(s * scale - 0.5));
+  };
   const auto last = [&](int s, double scale) { return first(s + 1, scale) - 1; };
   const struct {
     int wx, wy, x, y;

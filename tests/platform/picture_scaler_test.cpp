@@ -1,13 +1,13 @@
 // How the picture is laid into a window of any size and turned into window
 // pixels. A window manager may leave the window at any size at all, down to a
 // single pixel, so the scaler must never draw outside the buffer it is given.
+#include "platform/backend/picture_scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/backend/picture_scaler.h"
 
 namespace {
 

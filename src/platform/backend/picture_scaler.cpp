@@ -69,22 +69,24 @@ PictureLayout picture_layout(int w, int h, Scaling scaling) {
     layout.h = std::clamp(static_cast<int>(SCREEN_H * scale), 0, h);
   } else {
     const int64_t k = whole_scale_for(w, h);
-    const bool width_limits = static_cast<int64_t>(w) * SCREEN_H < static_cast<int64_t>(h) * SCREEN_W;
+    const bool width_limits =
+        static_cast<int64_t>(w) * SCREEN_H < static_cast<int64_t>(h) * SCREEN_W;
     // A whole-number scale that leaves a little border is kept: its pixels
     // are all alike. One that leaves more than a fifth of the space empty
     // gives way to a picture that fills it.
-    const bool whole_fills =
-        width_limits ? 5 * k * SCREEN_W >= 4 * static_cast<int64_t>(w)
-                     : 5 * k * SCREEN_H >= 4 * static_cast<int64_t>(h);
+    const bool whole_fills = width_limits ? 5 * k * SCREEN_W >= 4 * static_cast<int64_t>(w)
+                                          : 5 * k * SCREEN_H >= 4 * static_cast<int64_t>(h);
     if (scaling == Scaling::WHOLE || whole_fills) {
       layout.w = static_cast<int>(SCREEN_W * k);
       layout.h = static_cast<int>(SCREEN_H * k);
     } else if (width_limits) {
       layout.w = w;
-      layout.h = std::min<int>(h, (2 * static_cast<int64_t>(w) * SCREEN_H + SCREEN_W) / (2 * SCREEN_W));
+      layout.h =
+          std::min<int>(h, (2 * static_cast<int64_t>(w) * SCREEN_H + SCREEN_W) / (2 * SCREEN_W));
     } else {
       layout.h = h;
-      layout.w = std::min<int>(w, (2 * static_cast<int64_t>(h) * SCREEN_W + SCREEN_H) / (2 * SCREEN_H));
+      layout.w =
+          std::min<int>(w, (2 * static_cast<int64_t>(h) * SCREEN_W + SCREEN_H) / (2 * SCREEN_H));
     }
     layout.scale = static_cast<double>(layout.w) / SCREEN_W;
   }
@@ -109,8 +111,10 @@ void window_to_screen(const PictureLayout& layout, int wx, int wy, int* sx, int*
 
 void screen_to_window(const PictureLayout& layout, int sx, int sy, int* wx, int* wy) {
   if (!shrunk(layout)) {
-    *wx = layout.x + static_cast<int>((2 * static_cast<int64_t>(sx) + 1) * layout.w / (2 * SCREEN_W));
-    *wy = layout.y + static_cast<int>((2 * static_cast<int64_t>(sy) + 1) * layout.h / (2 * SCREEN_H));
+    *wx =
+        layout.x + static_cast<int>((2 * static_cast<int64_t>(sx) + 1) * layout.w / (2 * SCREEN_W));
+    *wy =
+        layout.y + static_cast<int>((2 * static_cast<int64_t>(sy) + 1) * layout.h / (2 * SCREEN_H));
     return;
   }
   *wx = layout.x + static_cast<int>((sx + 0.5) * layout.scale);
@@ -172,12 +176,12 @@ void scaler_setup_layout(PictureScaler& scaler, const PictureLayout& picture, bo
   if (shrunk(layout)) {
     // Each space pixel shows one of the screen pixels it covers.
     for (size_t i = 0; i < w; ++i) {
-      scaler.column_source[i] = static_cast<uint16_t>(
-          std::min(SCREEN_W - 1, static_cast<int>(std::floor(static_cast<double>(i) / layout.scale))));
+      scaler.column_source[i] = static_cast<uint16_t>(std::min(
+          SCREEN_W - 1, static_cast<int>(std::floor(static_cast<double>(i) / layout.scale))));
     }
     for (size_t i = 0; i < h; ++i) {
-      scaler.row_source[i] = static_cast<uint16_t>(
-          std::min(SCREEN_H - 1, static_cast<int>(std::floor(static_cast<double>(i) / layout.scale))));
+      scaler.row_source[i] = static_cast<uint16_t>(std::min(
+          SCREEN_H - 1, static_cast<int>(std::floor(static_cast<double>(i) / layout.scale))));
     }
   } else {
     for (size_t i = 0; i < w; ++i) {
@@ -244,7 +248,8 @@ void scale_row_blended(const PictureScaler& scaler, const uint8_t* src, const ui
 
 uint32_t* row_in(const PixelBuffer& out, int wx, int wy) {
   auto* base = reinterpret_cast<unsigned char*>(out.pixels);
-  return reinterpret_cast<uint32_t*>(base + static_cast<std::ptrdiff_t>(wy - out.y) * out.pitch_bytes) +
+  return reinterpret_cast<uint32_t*>(base +
+                                     static_cast<std::ptrdiff_t>(wy - out.y) * out.pitch_bytes) +
          (wx - out.x);
 }
 

@@ -91,7 +91,8 @@ void scale_picture_area(PictureScaler& scaler, const uint8_t* pixels, const uint
 // The colour w/256 of the way from a to b, each of the four bytes on its own.
 inline uint32_t mix_pixels(uint32_t a, uint32_t b, unsigned w) {
   const uint32_t rb = (((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
-  const uint32_t ag = (((a >> 8) & 0xFF00FFu) * (256 - w) + ((b >> 8) & 0xFF00FFu) * w) & 0xFF00FF00u;
+  const uint32_t ag =
+      (((a >> 8) & 0xFF00FFu) * (256 - w) + ((b >> 8) & 0xFF00FFu) * w) & 0xFF00FF00u;
   return rb | ag;
 }
 

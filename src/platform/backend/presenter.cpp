@@ -20,9 +20,7 @@ bool drawn_one_to_one(const Presenter& p) {
   return p.enlarges_whole_scales && whole_scale_layout(p.layout);
 }
 
-bool has_letterbox(const Presenter& p) {
-  return p.layout.w < p.space_w || p.layout.h < p.space_h;
-}
+bool has_letterbox(const Presenter& p) { return p.layout.w < p.space_w || p.layout.h < p.space_h; }
 
 bool colour_on_screen(const Presenter& p, const Framebuffer& fb, uint8_t colour) {
   return std::memchr(p.shown_pixels, colour, sizeof p.shown_pixels) ||
@@ -46,9 +44,10 @@ Area intersection(const Area& a, const Area& b) {
 
 void fill(const PixelBuffer& out, const Area& a, uint32_t colour) {
   for (int y = a.y; y < a.y + a.h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(out.pixels) +
-                                            static_cast<std::ptrdiff_t>(y - out.y) * out.pitch_bytes) +
-                (a.x - out.x);
+    auto* row =
+        reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(out.pixels) +
+                                    static_cast<std::ptrdiff_t>(y - out.y) * out.pitch_bytes) +
+        (a.x - out.x);
     std::fill(row, row + a.w, colour);
   }
 }
@@ -157,8 +156,8 @@ void presenter_plan(Presenter& p, PresentedFrame* frame) {
   if (presenter_palette_change_visible(p)) p.redraw_all = true;
   for (int i = 0; i < 16; ++i) {
     const Rgb63& c = fb.palette[i];
-    p.lut[i] = pixel_of(p.format, rgb63_to_255(c.r & 63), rgb63_to_255(c.g & 63),
-                        rgb63_to_255(c.b & 63));
+    p.lut[i] =
+        pixel_of(p.format, rgb63_to_255(c.r & 63), rgb63_to_255(c.g & 63), rgb63_to_255(c.b & 63));
   }
   p.arrow_black = pixel_of(p.format, 0, 0, 0);
   p.arrow_white = pixel_of(p.format, 255, 255, 255);

@@ -165,8 +165,8 @@ bool sdl_window_open() {
   // choosing between them would start an OpenGL driver (with its threads) only
   // to learn which, and small updates are what this program makes.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  win.window = SDL_CreateWindow("KESTRIM", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                open_w, open_h, SDL_WINDOW_RESIZABLE);
+  win.window = SDL_CreateWindow("KESTRIM", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, open_w,
+                                open_h, SDL_WINDOW_RESIZABLE);
   if (!win.window) return false;
   sdl_set_window_icon(win.window);
   // Smaller than the picture, it would be shown at a fraction of a pixel per
@@ -197,9 +197,7 @@ bool sdl_window_is_open() { return win.window != nullptr; }
 
 int sdl_window_fade_wait_ms() { return win.window ? presenter_fade_wait_ms(win.presenter) : 0; }
 
-int sdl_window_ms_until_due() {
-  return win.window ? presenter_ms_until_due(win.presenter) : -1;
-}
+int sdl_window_ms_until_due() { return win.window ? presenter_ms_until_due(win.presenter) : -1; }
 
 void sdl_window_present_if_due() {
   if (sdl_window_ms_until_due() == 0) render();
