@@ -35,9 +35,13 @@ if(KESTRIM_TESTS)
     KESTRIM_NATIVE_SESSION=$<TARGET_FILE:web_native_session>
     KESTRIM_DATA_DIR=${KESTRIM_DATA_DIR}
     KESTRIM_GOLDEN_DIR=${PROJECT_SOURCE_DIR}/tests/golden
-    KESTRIM_WEB_ARTIFACTS=${CMAKE_BINARY_DIR}/web-artifacts)
+    KESTRIM_WEB_ARTIFACTS=${CMAKE_BINARY_DIR}/web-artifacts
+    KESTRIM_ICON_DIR=${CMAKE_BINARY_DIR}/icons
+    KESTRIM_CMAKE=${CMAKE_COMMAND}
+    KESTRIM_WEB_STAMP=${PROJECT_SOURCE_DIR}/cmake/web_stamp.cmake
+    KESTRIM_WEB_WORKER=${PROJECT_SOURCE_DIR}/src/platform/backend/web/sw.js.in)
   # One browser per test file; each file's tests run one after another in it.
-  foreach(file page files scaling)
+  foreach(file page files scaling offline)
     add_test(NAME web_${file}
       COMMAND ${CMAKE_COMMAND} -E env ${KESTRIM_WEB_ENV}
               node --test ${PROJECT_SOURCE_DIR}/tests/web/${file}_test.mjs)

@@ -53,14 +53,76 @@ set_property(TARGET kestrim APPEND PROPERTY LINK_DEPENDS
   ${KESTRIM_HOST_DATA}/chip.map ${KESTRIM_HOST_DATA}/help.hlp)
 
 # The page itself.
-foreach(page index.html page.js)
+foreach(page index.html page.js page_files.js page_offline.js manifest.webmanifest)
   add_custom_command(OUTPUT ${KESTRIM_WEB_OUT}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIM_WEB_PAGE_DIR}/${page} ${KESTRIM_WEB_OUT}/${page}
     DEPENDS ${KESTRIM_WEB_PAGE_DIR}/${page}
     COMMENT "Page ${page}")
   list(APPEND KESTRIM_WEB_PAGE ${KESTRIM_WEB_OUT}/${page})
 endforeach()
-add_custom_target(kestrim_page ALL DEPENDS ${KESTRIM_WEB_PAGE})
+
+# The zip library the page takes files out and brings them in with, shipped
+# with the page (never fetched from elsewhere): Debian's browser build of it
+# where there is one, else Debian's sources of it made into one script.
+set(KESTRIM_JSZIP_BROWSER /usr/share/javascript/jszip/jszip.min.js CACHE FILEPATH
+    "The zip library as one script for the browser")
+set(KESTRIM_JSZIP_SOURCES /usr/share/nodejs/jszip CACHE PATH "The zip library's sources")
+set(KESTRIM_JSZIP ${KESTRIM_WEB_OUT}/jszip.min.js)
+if(EXISTS ${KESTRIM_JSZIP_BROWSER})
+  add_custom_command(OUTPUT ${KESTRIM_JSZIP}
+    COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIM_JSZIP_BROWSER} ${KESTRIM_JSZIP}
+    DEPENDS ${KESTRIM_JSZIP_BROWSER}
+    COMMENT "Page jszip.min.js")
+else()
+  find_program(KESTRIM_ESBUILD esbuild)
+  if(NOT EXISTS ${KESTRIM_JSZIP_SOURCES}/lib/index.js OR NOT KESTRIM_ESBUILD)
+    message(FATAL_ERROR "The zip library for the page is missing (${KESTRIM_JSZIP_BROWSER}, "
+            "or ${KESTRIM_JSZIP_SOURCES} and esbuild): run make web-deps")
+  endif()
+  # Its sources find their own parts beside them; the stream of a server
+  # has no place in a page, and the library does without it.
+  get_filename_component(jszip_modules ${KESTRIM_JSZIP_SOURCES} DIRECTORY)
+  add_custom_command(OUTPUT ${KESTRIM_JSZIP}
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${jszip_modules}
+            ${KESTRIM_ESBUILD} ${KESTRIM_JSZIP_SOURCES}/lib/index.js --bundle --minify
+            --log-level=warning --platform=browser --format=iife --global-name=JSZip
+            --external:stream --target=es2017 --outfile=${KESTRIM_JSZIP}
+    DEPENDS ${KESTRIM_JSZIP_SOURCES}/lib/index.js ${KESTRIM_JSZIP_SOURCES}/package.json
+    COMMENT "Page jszip.min.js from ${KESTRIM_JSZIP_SOURCES}")
+endif()
+list(APPEND KESTRIM_WEB_PAGE ${KESTRIM_JSZIP})
+
+# The app's icons: KESTRIM's picture cut and enlarged by whole factors by
+# the native build's own picture tool, as the desktop's icons are.
+set(KESTRIM_HOST_DOCS ${KESTRIM_HOST_BUILD}/tools/kestrim_docs)
+if(NOT EXISTS ${KESTRIM_HOST_DOCS})
+  message(FATAL_ERROR "${KESTRIM_HOST_DOCS} is missing: build the native program first (make build)")
+endif()
+foreach(size 192 512)
+  add_custom_command(OUTPUT ${KESTRIM_WEB_OUT}/icon-${size}.png
+    COMMAND ${KESTRIM_HOST_DOCS} icon ${KESTRIM_HOST_DATA}/chip.map ${size}
+            ${KESTRIM_WEB_OUT}/icon-${size}.png
+    DEPENDS ${KESTRIM_HOST_DOCS} ${KESTRIM_HOST_DATA}/chip.map
+    COMMENT "Page icon-${size}.png")
+  list(APPEND KESTRIM_WEB_PAGE ${KESTRIM_WEB_OUT}/icon-${size}.png)
+endforeach()
+
+# The worker, last: its version is a digest of everything above and of the
+# program, so each build that changes any of them replaces what visitors keep.
+set(KESTRIM_WEB_FILES kestrim.js kestrim.wasm kestrim.data)
+foreach(file ${KESTRIM_WEB_PAGE})
+  get_filename_component(name ${file} NAME)
+  list(APPEND KESTRIM_WEB_FILES ${name})
+endforeach()
+list(JOIN KESTRIM_WEB_FILES "," files)
+add_custom_command(OUTPUT ${KESTRIM_WEB_OUT}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DDIR=${KESTRIM_WEB_OUT} -DFILES=${files}
+          -DTEMPLATE=${KESTRIM_WEB_PAGE_DIR}/sw.js.in -DOUT=${KESTRIM_WEB_OUT}/sw.js
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_stamp.cmake
+  DEPENDS ${KESTRIM_WEB_PAGE} kestrim ${KESTRIM_WEB_PAGE_DIR}/sw.js.in
+          ${PROJECT_SOURCE_DIR}/cmake/web_stamp.cmake
+  COMMENT "Page sw.js, its version from the page's files")
+add_custom_target(kestrim_page ALL DEPENDS ${KESTRIM_WEB_PAGE} ${KESTRIM_WEB_OUT}/sw.js)
 
 # The reply benchmark in the browser: the program's code with the same
 # settings, a main of its own, and a page that runs it (make bench).

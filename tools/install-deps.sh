@@ -18,6 +18,16 @@ test_packages=(
   desktop-file-utils appstream lintian file
 )
 web_packages=(emscripten node-acorn chromium python3)
+# The page's zip library: Debian's browser build of it where the release has
+# one (libjs-jszip), else its sources and the bundler that makes them one
+# script (cmake/web_build.cmake takes whichever is there).
+if [ "${1:-}" = web ]; then
+  if apt-cache show libjs-jszip >/dev/null 2>&1; then
+    web_packages+=(libjs-jszip)
+  else
+    web_packages+=(node-jszip esbuild)
+  fi
+fi
 case "${1:-}" in
   test) packages+=("${test_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;

@@ -1,9 +1,11 @@
 // Files in and out of the page: the learned files taken out after the
-// scripted session are the bytes the desktop build writes for it, and files
-// brought in (in any case of their names) are the ones the program uses.
+// scripted session are one zip of the bytes the desktop build writes for it;
+// that zip, or the loose files (in any case of their names), brought in are
+// the ones the program uses, and a zip that is not whole changes nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
 import * as h from './harness.mjs';
@@ -26,27 +28,93 @@ after(async () => {
   if (scratch) rmSync(scratch, { recursive: true, force: true });
 });
 
-// Clicks "Take files out" and keeps each download in dir; names as given.
-async function takeOut(page, dir) {
-  const names = [];
-  const done = new Promise((resolve) => {
-    page.on('download', async (d) => {
-      await d.saveAs(path.join(dir, d.suggestedFilename()));
-      names.push(d.suggestedFilename());
-      if (names.length === LEARNED.length) resolve();
-    });
-  });
-  await page.click('#take-out');
-  await Promise.race([done, h.waitFor('four downloads', () => false, 30000)]);
-  return names.sort();
+// Unpacks a zip with a reader of its own, apart from the page's; the names
+// of its members, which must all lie at its top.
+function unzip(zip, dir) {
+  return execFileSync('python3', ['-c', `
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+bad = z.testzip()
+if bad: sys.exit("damaged member " + bad)
+z.extractall(sys.argv[2])
+print("\\n".join(z.namelist()))`, zip, dir], { encoding: 'utf8' }).trim().split('\n');
 }
 
-test('files taken out after the scripted session are those of the desktop build', async () => {
+// A zip made here, with members of the given names and bytes.
+function makeZip(file, members) {
+  execFileSync('python3', ['-c', `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for name, data in json.loads(sys.argv[2]):
+        z.writestr(name, bytes(data))`, file,
+    JSON.stringify(members.map(([n, b]) => [n, Array.from(b)]))]);
+  return file;
+}
+
+// Anchors the page clicks to download something, counted from the page's start.
+function countDownloads() {
+  window.kestrimDownloads = [];
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (this.download) window.kestrimDownloads.push(this.download);
+    return click.call(this);
+  };
+}
+
+// Clicks "Take files out": one download, a zip, unpacked into dir. Returns
+// the zip's path and its members' names.
+async function takeOut(page, dir) {
+  const before = await page.evaluate(() => window.kestrimDownloads.length);
+  const download = page.waitForEvent('download', { timeout: 30000 });
+  await page.click('#take-out');
+  const d = await download;
+  assert.match(d.suggestedFilename(), /\.zip$/);
+  const zip = path.join(dir, d.suggestedFilename());
+  await d.saveAs(zip);
+  // Take-out has ended when it says what it took out.
+  await h.waitFor('the take-out to end', () => page.evaluate((name) =>
+      document.getElementById('message').textContent.includes(name), d.suggestedFilename()));
+  assert.deepEqual(await page.evaluate((n) => window.kestrimDownloads.slice(n), before),
+                   [d.suggestedFilename()], 'one download');
+  return { zip, names: unzip(zip, dir).sort() };
+}
+
+async function fresh(init = countDownloads) {
   const context = await browser.newContext({ acceptDownloads: true });
+  await context.addInitScript(init);
   const page = await h.openPage(context, server.url);
+  return { context, page };
+}
+
+// The conversation window after KESTRIM is started and asked a few
+// questions: past the first replies it answers from what it learned.
+async function repliesAfterStart(page) {
+  await page.keyboard.type('1');
+  await h.settle(page);
+  for (const question of ['WHO ARE YOU', 'WHERE ARE YOU FROM', 'DO YOU LIKE DOGS', 'WHAT IS YOUR NAME']) {
+    await page.keyboard.type(question);
+    await page.keyboard.press('Enter');
+    await h.settle(page);
+    await page.keyboard.press('Escape');
+    await h.settle(page);
+  }
+  const pixels = await h.canvasPixels(page);
+  assert.ok(h.conversationPixels(pixels, h.colour(11)) > 0, 'replies in colour 11');
+  return h.canvasArea(page, 200, 53, 420, 146);
+}
+
+async function restarted(page) {
+  await h.waitFor('the program again', () => page.evaluate(() =>
+      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+}
+
+test('the files taken out after the scripted session are one zip of the desktop build\'s files, ' +
+     'and the zip brought into a fresh profile gives the same replies', async () => {
+  const { context, page } = await fresh();
   await h.runSession(page);
   const webDir = mkdtempSync(path.join(scratch, 'web-'));
-  assert.deepEqual(await takeOut(page, webDir), [...LEARNED].sort());
+  const { zip, names } = await takeOut(page, webDir);
+  assert.deepEqual(names, [...LEARNED].sort());
   for (const name of LEARNED) {
     const web = readFileSync(path.join(webDir, name));
     const desktop = readFileSync(path.join(desktopDir, name));
@@ -55,12 +123,55 @@ test('files taken out after the scripted session are those of the desktop build'
               `${desktop.length} from the desktop, first difference at ` +
               `${web.findIndex((b, i) => b !== desktop[i])}`);
   }
+  await page.reload();
+  await restarted(page);
+  const original = await repliesAfterStart(page);
+  await context.close();
+
+  // Another profile, which first answers as a KESTRIM that learned nothing.
+  const other = await fresh();
+  const unlearned = await repliesAfterStart(other.page);
+  assert.notEqual(unlearned, original, 'what was learned shows in the replies');
+  await other.page.setInputFiles('#bring-in', zip);
+  await other.page.waitForEvent('load', { timeout: 30000 });
+  await restarted(other.page);
+  for (const name of LEARNED) {
+    const kept = await other.page.evaluate((n) => Array.from(Module.FS.readFile('/kestrim/' + n)), name);
+    assert.ok(Buffer.from(kept).equals(readFileSync(path.join(desktopDir, name))), `${name} brought in`);
+  }
+  assert.equal(await repliesAfterStart(other.page), original, 'the same replies');
+  await other.context.close();
+});
+
+test('a zip that is not whole or not KESTRIM\'s is refused and nothing changes', async () => {
+  const { context, page } = await fresh();
+  await page.keyboard.type('1');
+  await h.settle(page);
+  const learned = LEARNED.map((n) => [n, readFileSync(path.join(desktopDir, n))]);
+  const dir = mkdtempSync(path.join(scratch, 'bad-'));
+  const cut = readFileSync(makeZip(path.join(dir, 'whole.zip'), learned));
+  const cases = [
+    ['damaged.zip', () => { const f = path.join(dir, 'damaged.zip');
+                            writeFileSync(f, cut.subarray(0, cut.length - 30)); return f; },
+     'is not a zip that can be read'],
+    ['no-dat.zip', (f) => makeZip(f, learned.slice(0, 3)), 'lacks kestrim.dat'],
+    ['others.zip', (f) => makeZip(f, [['notes.txt', Buffer.from('x')]]), 'holds none of'],
+    ['twice.zip', (f) => makeZip(f, [...learned, ['old/KESTRIM.CH', Buffer.from('x')]]),
+     'holds KESTRIM.ch twice'],
+  ];
+  const before = await page.evaluate(() => Module.FS.readdir('/kestrim').sort());
+  for (const [name, make, says] of cases) {
+    await page.setInputFiles('#bring-in', make(path.join(dir, name)));
+    await h.waitFor(`the page to say what is wrong with ${name}`, () => page.evaluate((t) =>
+        document.getElementById('message').textContent.includes(t), says));
+  }
+  assert.deepEqual(await page.evaluate(() => Module.FS.readdir('/kestrim').sort()), before);
+  assert.equal(await page.evaluate(() => Module.page.isRunning()), true, 'KESTRIM goes on');
   await context.close();
 });
 
 test('files brought in, in another case, are used; other files are refused', async () => {
-  const context = await browser.newContext({ acceptDownloads: true });
-  const page = await h.openPage(context, server.url);
+  const { context, page } = await fresh();
   await page.keyboard.type('1');
   await h.settle(page);
   const files = readdirSync(desktopDir).filter((n) => LEARNED.includes(n)).map((n) => ({
@@ -99,7 +210,8 @@ test('files brought in, in another case, are used; other files are refused', asy
   await page.keyboard.press('Escape');
   await h.settle(page);
   const outDir = mkdtempSync(path.join(scratch, 'out-'));
-  await takeOut(page, outDir);
+  assert.deepEqual((await takeOut(page, outDir)).names,
+                   ['KESTRIM.CH', 'KESTRIM.DAT', 'KESTRIM.IND', 'kestrim.M0']);
   assert.ok(readFileSync(path.join(outDir, 'KESTRIM.CH'))
                 .equals(readFileSync(path.join(desktopDir, 'KESTRIM.ch'))));
   await context.close();

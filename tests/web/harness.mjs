@@ -44,7 +44,8 @@ export function chromiumPath() {
 }
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream' };
+                '.data': 'application/octet-stream', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
 // A static server for build-web/ on a free port of 127.0.0.1.
 export async function serve(dir = env.webDir) {
@@ -58,8 +59,12 @@ export async function serve(dir = env.webDir) {
     res.end(readFileSync(file));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  // Closed, it answers nothing more: the browser's open connections go too.
   return { url: `http://127.0.0.1:${server.address().port}/`,
-           close: () => new Promise((resolve) => server.close(resolve)) };
+           close: () => new Promise((resolve) => {
+             server.close(() => resolve());
+             server.closeAllConnections();
+           }) };
 }
 
 export async function launch() {

@@ -146,12 +146,25 @@ constexpr int kChipMiddleX = 77, kChipMiddleY = 79;
 // The square that holds the whole chip; an icon of up to the picture's size
 // reduces a larger square, for sizes above it.
 constexpr int kChipSquare = 128;
+// The smallest reduced icon worth enlarging: below it the chip's face is lost.
+constexpr int kLeastBase = 32;
 
 bool icon_cut(int size, IconCut* cut) {
-  if (size >= kChipSquare) {
-    if (size % kChipSquare != 0) return false;
+  if (size >= kChipSquare && size % kChipSquare == 0) {
     cut->side = kChipSquare;
     cut->up = size / kChipSquare;
+  } else if (size > kChipSquare) {
+    // Above the square but no multiple of it (the page's 192): the chip's
+    // square reduced to the largest icon that the size is a multiple of,
+    // then enlarged by that whole factor.
+    int down = 2;
+    while (kChipSquare / down >= kLeastBase &&
+           (kChipSquare % down != 0 || size % (kChipSquare / down) != 0))
+      ++down;
+    if (kChipSquare / down < kLeastBase) return false;
+    cut->side = kChipSquare;
+    cut->down = down;
+    cut->up = size / (kChipSquare / down);
   } else {
     cut->down = std::min(CHIP_W, CHIP_H) / size;
     cut->side = size * cut->down;
@@ -186,8 +199,9 @@ std::vector<uint8_t> icon_pixels(const char* chip_map, int size) {
   IconCut cut;
   if (!icon_cut(size, &cut)) {
     std::fprintf(stderr,
-                 "kestrim_docs: an icon of %d pixels is neither a multiple of %d nor at most %d\n",
-                 size, kChipSquare, std::min(CHIP_W, CHIP_H));
+                 "kestrim_docs: no icon of %d pixels shows the chip by whole factors (sizes "
+                 "up to %d, multiples of %d, or of a reduced icon of at least %d)\n",
+                 size, kChipSquare, kChipSquare, kLeastBase);
     return {};
   }
   const fs::path picture = fs::absolute(chip_map);
@@ -214,7 +228,7 @@ std::vector<uint8_t> icon_pixels(const char* chip_map, int size) {
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       int sx = CHIP_LEFT + cut.left + x / cut.up, sy = CHIP_TOP + cut.top + y / cut.up;
-      if (cut.down > 1) block_pixel(cut, x, y, &sx, &sy);
+      if (cut.down > 1) block_pixel(cut, x / cut.up, y / cut.up, &sx, &sy);
       const uint32_t rgb = headless::pixel_rgb(sx, sy);
       uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
       p[0] = static_cast<uint8_t>(rgb >> 16);

@@ -321,43 +321,55 @@
   async function takeOut() {
     await requestSave();
     await filesWritten();
-    let count = 0;
-    for (const wanted of LEARNED) {
-      const name = nameIn(RUN_DIR, wanted);
-      if (!name) continue;
-      const blob = new Blob([FS().readFile(RUN_DIR + '/' + name)],
-                            { type: 'application/octet-stream' });
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = name;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-      count++;
+    const found = LEARNED.map((wanted) => nameIn(RUN_DIR, wanted)).filter((n) => n);
+    if (found.length < LEARNED.length) {
+      say('KESTRIM has learned nothing yet.');
+      return;
     }
-    say(count ? 'Taken out: ' + count + ' learned files.' : 'KESTRIM has learned nothing yet.');
+    let zip;
+    try {
+      zip = await KestrimFiles.makeZip(found.map((n) => [n, FS().readFile(RUN_DIR + '/' + n)]));
+    } catch (e) {
+      say('Nothing was taken out: ' + e.message);
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(zip.blob);
+    link.download = zip.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    say('Taken out: ' + zip.name + ', with the ' + found.length + ' learned files.');
   }
 
   async function bringIn(files) {
     const chosen = [], refused = [];
+    const zipped = files.length === 1 && await KestrimFiles.isZip(files[0]);
     for (const f of files) {
-      (BRING_IN.includes(f.name.toLowerCase()) ? chosen : refused).push(f);
+      (zipped || BRING_IN.includes(f.name.toLowerCase()) ? chosen : refused).push(f);
     }
     if (refused.length) {
       say('Not a KESTRIM file: ' + refused.map((f) => f.name).join(', ') +
-          '. KESTRIM takes KESTRIM.m0, KESTRIM.ch, kestrim.ind, kestrim.dat, help.hlp and chip.map.');
+          '. KESTRIM takes the zip it gave out (alone), or KESTRIM.m0, KESTRIM.ch, kestrim.ind, ' +
+          'kestrim.dat, help.hlp and chip.map.');
     }
     if (!chosen.length) return;
+    let contents;
+    try {
+      contents = await KestrimFiles.readChosen(chosen);
+    } catch (e) {
+      say(e.message);
+      return;
+    }
     // The program stops where it is, so that nothing it still has in memory
     // is written over the files brought in; it starts again with them.
     halted = true;
-    const contents = await Promise.all(chosen.map((f) => f.arrayBuffer()));
-    chosen.forEach((f, i) => {
-      const old = nameIn(RUN_DIR, f.name);
+    for (const [name, bytes] of contents) {
+      const old = nameIn(RUN_DIR, name);
       if (old) FS().unlink(RUN_DIR + '/' + old);
-      FS().writeFile(RUN_DIR + '/' + f.name, new Uint8Array(contents[i]));
-    });
+      FS().writeFile(RUN_DIR + '/' + name, bytes);
+    }
     markChanged();
     await filesWritten();
     location.reload();
