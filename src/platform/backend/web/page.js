@@ -38,7 +38,7 @@
   // The picture box in device pixels goes to the program, which lays the
   // picture out in it (the largest whole-number scale while it fills most
   // of the box, else filling it with sharp pixels) and places the canvas
-  // through placePicture. A box larger than the program's drawing may be is
+  // through placePicture. A box larger than the program may draw is
   // drawn smaller and enlarged by the browser.
   const MAX_DRAWN = 2560 * 1920;
   const WHOLE_PIXELS_KEY = 'kestrim.wholePixels';
