@@ -100,7 +100,8 @@ void render() {
   presenter_plan(p, &frame);
   const PictureLayout& drawn = presenter_drawn(p);
   if (frame.whole) {
-    screen.rgba.assign(static_cast<size_t>(std::max(1, drawn.w * drawn.h)), 0);
+    const size_t size = static_cast<size_t>(std::max(1, drawn.w * drawn.h));
+    if (screen.rgba.size() != size) screen.rgba.assign(size, 0);
     const PictureLayout& shown = presenter_layout(p);
     page_place_picture(shown.x, shown.y, shown.w, shown.h, drawn.w, drawn.h);
     page_set_border(frame.border_rgb[0], frame.border_rgb[1], frame.border_rgb[2]);
