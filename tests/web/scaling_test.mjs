@@ -44,13 +44,14 @@ const steadyAcross = (x, y, across) => across
 async function startedAt(width, height, init = null) {
   const context = await browser.newContext({ viewport: { width, height } });
   if (init) await context.addInitScript(init);
-  const page = await h.openPage(context, server.url);
+  const errors = [];
+  const page = await h.openPage(context, server.url, errors);
   await page.setViewportSize({ width, height });
   await page.keyboard.type('1');
   await h.settle(page);
   await h.pointTo(page, 600, 150);
   await h.settle(page);
-  return { context, page };
+  return { context, page, errors };
 }
 
 async function pictureBox(page) {
@@ -121,7 +122,7 @@ function checkLine(shot, box, fixed, across) {
 
 for (const [width, height, least] of [[1366, 657, 525], [1920, 970, 850]]) {
   test(`a ${width} x ${height} page shows the picture at least ${least} px high, sharp`, async () => {
-    const { context, page } = await startedAt(width, height);
+    const { context, page, errors } = await startedAt(width, height);
     const box = await pictureOf(page, (b) => b.h >= least);
     // Filling the box's height, four to three, in the middle of its width.
     assert.ok(Math.abs(box.w / box.h - 4 / 3) < 0.01, `${box.w} x ${box.h}`);
@@ -133,6 +134,7 @@ for (const [width, height, least] of [[1366, 657, 525], [1920, 970, 850]]) {
     for (const y of [232, 300, 410]) mixed += checkLine(shot, box, y, true);
     for (const x of [24, 75, 190]) mixed += checkLine(shot, box, x, false);
     assert.ok(mixed > 0, 'edges are mixed, not cut: the scale is not a whole number');
+    assert.deepEqual(errors, []);
     await context.close();
   });
 }

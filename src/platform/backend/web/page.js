@@ -45,6 +45,7 @@
   const wholePixelsBox = document.getElementById('whole-pixels');
   let drawRatio = 1;         // device pixels the program draws per CSS pixel
   let placed = false;        // the program has placed the picture
+  let programReady = false;  // the program's functions can be called
   function storedWholePixels() {
     try { return localStorage.getItem(WHOLE_PIXELS_KEY) === '1'; } catch (e) { return false; }
   }
@@ -53,7 +54,7 @@
     const cw = screenBox.clientWidth, ch = screenBox.clientHeight;
     drawRatio = Math.min(ratio, Math.sqrt(MAX_DRAWN / Math.max(1, cw * ratio * ch * ratio)) * ratio);
     const bw = Math.floor(cw * drawRatio), bh = Math.floor(ch * drawRatio);
-    if (Module._kestrim_set_space) {
+    if (programReady) {
       Module._kestrim_set_space(bw, bh, wholePixelsBox && wholePixelsBox.checked ? 1 : 0);
       wakeProgram();
     }
@@ -438,7 +439,7 @@
     arguments: speechWanted ? ['-S'] : [],
     print: (text) => { lastLine = text.trim() || lastLine; console.log(text); },
     printErr: (text) => console.warn(text),
-    onRuntimeInitialized: () => { running = true; },
+    onRuntimeInitialized: () => { running = true; programReady = true; },
     onAbort: (what) => { running = false; say('KESTRIM stopped: ' + what); },
     page: {
       state: state,
