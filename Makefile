@@ -3,6 +3,9 @@
 #            every test; then the same tests built with the address and
 #            undefined-behaviour sanitizers (all but those that measure
 #            time), then every fuzz target for a bounded time
+# make test-desktop  the main build's tests but the browser's (no emscripten,
+#            chromium or npm needed)
+# make test-web      the browser's tests against the page of make web
 # make deb   builds a Debian package of KESTRIM in build/ and checks it
 # make web   builds the page for the browser into build-web/
 # make serve-web  serves that page on 127.0.0.1 (PORT, default 8640)
@@ -17,7 +20,8 @@ CMAKE_FLAGS ?= -DKESTRIM_WERROR=ON
 MAIN_FLAGS ?= -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=OFF -DKESTRIM_FUZZ=OFF
 CTEST_FLAGS ?= -j $(JOBS) --output-on-failure --timeout 600 --no-tests=error
 
-.PHONY: all deps test-deps configure build run test test-main test-asan test-fuzz bench deb clean \
+.PHONY: all deps test-deps deb-deps configure build run test test-main test-desktop test-web test-asan \
+        test-fuzz bench deb clean \
         web web-deps web-test-deps serve-web
 
 all: build
@@ -31,7 +35,8 @@ test-deps:
 	@tools/install-deps.sh test
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(MAIN_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(MAIN_FLAGS) \
+	  -DKESTRIM_WEB_DIR=$(abspath $(WEB_BUILD)) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -65,6 +70,13 @@ test: test-deps
 test-main: build web web-test-deps
 	@cd $(BUILD) && ctest $(CTEST_FLAGS)
 
+# The two halves of test-main, for a change that touches only one side.
+test-desktop: test-deps build
+	@cd $(BUILD) && ctest $(CTEST_FLAGS) -LE browser
+
+test-web: test-deps build web web-test-deps
+	@cd $(BUILD) && ctest $(CTEST_FLAGS) -L browser
+
 test-asan: test-deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja $(CMAKE_FLAGS) -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -78,14 +90,19 @@ test-fuzz: test-deps
 	@cd $(FUZZ_BUILD) && ctest $(CTEST_FLAGS)
 
 # The package is checked as the distribution would check it.
-deb: test-deps build
+# Only packaging's own tools are added to what building needs.
+deb-deps:
+	@tools/install-deps.sh deb
+
+deb: deb-deps build
 	@cd $(BUILD) && cpack -G DEB >/dev/null
 	@deb=$$(ls -t $(BUILD)/package/kestrim_*.deb | head -n 1); \
 	lintian --fail-on error "$$deb" && echo "$$deb"
 
 bench: build web web-test-deps
 	@$(BUILD)/bench/kestrim_bench_ratios
-	@node tests/web/bench_web.mjs
+	@KESTRIM_WEB_DIR=$(abspath $(WEB_BUILD)) KESTRIM_WEB_MODULES=$(abspath $(BUILD))/web-test/node_modules \
+	  node tests/web/bench_web.mjs
 
 web-deps:
 	@tools/install-web-deps.sh

@@ -8,14 +8,14 @@ file(GLOB KESTRIM_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/be
 add_executable(kestrim_bench ${KESTRIM_BENCH_SOURCES})
 target_include_directories(kestrim_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/bench)
 target_link_libraries(kestrim_bench PRIVATE kestrim_warnings)
-target_link_libraries(kestrim_bench PRIVATE kestrim_headless kestrim_sdl benchmark::benchmark)
+target_link_libraries(kestrim_bench PRIVATE kestrim_shell kestrim_headless kestrim_sdl benchmark::benchmark)
 set_target_properties(kestrim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # The peak memory figure comes from a whole run of the program in a process
 # of its own (tests/bench/session), which kestrim_bench starts.
 add_executable(kestrim_bench_session ${PROJECT_SOURCE_DIR}/tests/bench/session/memory_session.cpp)
 target_link_libraries(kestrim_bench_session PRIVATE kestrim_warnings)
-target_link_libraries(kestrim_bench_session PRIVATE kestrim_headless)
+target_link_libraries(kestrim_bench_session PRIVATE kestrim_shell kestrim_headless)
 set_target_properties(kestrim_bench_session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(kestrim_bench_session kestrim_data)
 add_dependencies(kestrim_bench kestrim_bench_session)
@@ -25,10 +25,15 @@ add_dependencies(kestrim_bench kestrim_bench_session)
 # reports.
 pkg_check_modules(XDAMAGE REQUIRED IMPORTED_TARGET xdamage x11)
 add_executable(kestrim_bench_bare_window ${PROJECT_SOURCE_DIR}/tests/bench/session/bare_window.cpp)
-target_compile_options(kestrim_bench_bare_window PRIVATE ${KESTRIM_WARNINGS})
+target_link_libraries(kestrim_bench_bare_window PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_bench_bare_window PRIVATE PkgConfig::SDL2)
 set_target_properties(kestrim_bench_bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 add_dependencies(kestrim_bench kestrim_bench_bare_window kestrim)
+# The bare SLEEP walk alone, which the browser's benchmark runs beside the page.
+add_executable(kestrim_bench_bare_walk ${PROJECT_SOURCE_DIR}/tests/bench/session/bare_walk.cpp)
+target_link_libraries(kestrim_bench_bare_walk PRIVATE kestrim_warnings)
+set_target_properties(kestrim_bench_bare_walk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_dependencies(kestrim_bench kestrim_bench_bare_walk)
 target_link_libraries(kestrim_bench PRIVATE PkgConfig::XDAMAGE)
 target_compile_definitions(kestrim_bench PRIVATE
   KESTRIM_BENCH_SESSION="$<TARGET_FILE:kestrim_bench_session>"

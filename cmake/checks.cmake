@@ -23,6 +23,48 @@ foreach(case_and_message
     PASS_REGULAR_EXPRESSION "${message}")
 endforeach()
 
+# The same at link level: no object of a lower layer needs a symbol that only
+# a higher layer defines, read with nm from the objects the build made.
+set(KESTRIM_LINK_CHECK ${PROJECT_SOURCE_DIR}/tools/layers/check_links.py)
+set(KESTRIM_LINK_LAYERS)
+foreach(layer ${KESTRIM_LAYERS})
+  list(APPEND KESTRIM_LINK_LAYERS --layer ${layer} "$<TARGET_OBJECTS:kestrim_${layer}>")
+  if(layer STREQUAL "shell")
+    list(APPEND KESTRIM_LINK_LAYERS "$<TARGET_OBJECTS:kestrim_shell_parts>")
+  endif()
+  if(layer STREQUAL "platform")
+    list(APPEND KESTRIM_LINK_LAYERS "$<TARGET_OBJECTS:kestrim_headless>" "$<TARGET_OBJECTS:kestrim_sdl>")
+  endif()
+endforeach()
+add_test(NAME layers.links
+  COMMAND Python3::Interpreter ${KESTRIM_LINK_CHECK} --nm ${CMAKE_NM} ${KESTRIM_LINK_LAYERS})
+set_tests_properties(layers.links PROPERTIES LABELS check)
+# The link check finds a call that goes up in two small objects that have one.
+add_library(kestrim_layers_links_ui OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/ui/a.cpp)
+add_library(kestrim_layers_links_shell OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/shell/b.cpp)
+add_test(NAME layers.finds.links
+  COMMAND Python3::Interpreter ${KESTRIM_LINK_CHECK} --nm ${CMAKE_NM}
+          --layer ui $<TARGET_OBJECTS:kestrim_layers_links_ui>
+          --layer shell $<TARGET_OBJECTS:kestrim_layers_links_shell>)
+set_tests_properties(layers.finds.links PROPERTIES LABELS check PASS_REGULAR_EXPRESSION
+  "tests/layers/links/ui/a.cpp \\(ui\\) needs start_the_program\\(\\), which only tests/layers/links/shell/b.cpp above it defines")
+
+# Every planted fault of tools/planted-faults.txt still matches the code it
+# changes, so none can stop being planted unseen; and the check itself names
+# each stale entry of a list made to have them.
+set(KESTRIM_PLANT_FAULTS ${PROJECT_SOURCE_DIR}/tools/plant-faults)
+add_test(NAME plant_faults.match COMMAND Python3::Interpreter ${KESTRIM_PLANT_FAULTS} --check)
+add_test(NAME plant_faults.finds.stale
+  COMMAND Python3::Interpreter ${KESTRIM_PLANT_FAULTS} --check
+          --list ${PROJECT_SOURCE_DIR}/tests/plant-faults/stale.txt)
+set_tests_properties(plant_faults.finds.stale PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(plant_faults.match plant_faults.finds.stale PROPERTIES LABELS check)
+add_test(NAME plant_faults.names.stale
+  COMMAND Python3::Interpreter ${KESTRIM_PLANT_FAULTS} --check
+          --list ${PROJECT_SOURCE_DIR}/tests/plant-faults/stale.txt)
+set_tests_properties(plant_faults.names.stale PROPERTIES LABELS check PASS_REGULAR_EXPRESSION
+  "STALE +a line that the program no longer has: the lines to find occur 0 times in src/common/strings.cpp\nSTALE +a file that left the program: its file src/common/gone.cpp is not there\n2 of 3 planted faults")
+
 # Every C++ file is formatted as .clang-format says.
 find_program(KESTRIM_CLANG_FORMAT clang-format)
 if(KESTRIM_CLANG_FORMAT)

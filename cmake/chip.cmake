@@ -8,11 +8,12 @@ add_executable(chip_draw ${KESTRIM_CHIP_DIR}/chip_draw.cpp ${KESTRIM_CHIP_DIR}/c
 add_executable(chip_convert ${KESTRIM_CHIP_DIR}/chip_convert.cpp ${KESTRIM_CHIP_DIR}/chip_block.cpp)
 foreach(tool chip_draw chip_convert)
   target_link_libraries(${tool} PRIVATE kestrim_warnings)
-  target_link_libraries(${tool} PRIVATE kestrim_headless PkgConfig::SDL2_IMAGE)
+  target_link_libraries(${tool} PRIVATE kestrim_ui kestrim_headless PkgConfig::SDL2_IMAGE)
   set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endforeach()
 # The converter is a program of its own for the user, known by its installed name.
 set_target_properties(chip_convert PROPERTIES OUTPUT_NAME kestrim-chip-convert)
+target_compile_definitions(chip_convert PRIVATE KESTRIM_VERSION="${PROJECT_VERSION}")
 
 add_custom_command(OUTPUT ${KESTRIM_DATA_DIR}/chip.map
   COMMAND chip_draw ${KESTRIM_DATA_DIR}/chip.map

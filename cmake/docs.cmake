@@ -5,13 +5,13 @@
 # build makes, and `cmake --build build --target docs_update` refreshes them.
 add_executable(kestrim_docs ${PROJECT_SOURCE_DIR}/tools/docs/docs_render.cpp)
 target_link_libraries(kestrim_docs PRIVATE kestrim_warnings)
-target_link_libraries(kestrim_docs PRIVATE kestrim_headless PkgConfig::SDL2_IMAGE)
+target_link_libraries(kestrim_docs PRIVATE kestrim_shell kestrim_headless PkgConfig::SDL2_IMAGE)
 set_target_properties(kestrim_docs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(KESTRIM_DOCS_DIR ${CMAKE_BINARY_DIR}/docs)
 set(KESTRIM_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 # Sizes a whole factor reaches from the picture (tools/docs/docs_render.cpp).
-set(KESTRIM_ICON_SIZES 48 64 128 256)
+set(KESTRIM_ICON_SIZES 16 24 32 48 64 128 256)
 set(KESTRIM_RUN_DATA ${KESTRIM_DATA_DIR}/chip.map ${KESTRIM_DATA_DIR}/help.hlp
   ${KESTRIM_DATA_DIR}/kestrim.ind ${KESTRIM_DATA_DIR}/kestrim.dat)
 
@@ -40,11 +40,13 @@ foreach(size ${KESTRIM_ICON_SIZES})
   list(APPEND KESTRIM_ICONS ${icon})
 endforeach()
 
-# The same icon compiled into the program, for its window.
+# The same icon compiled into the program at the sizes task bars and window
+# lists draw, for its window.
 set(KESTRIM_WINDOW_ICON ${CMAKE_BINARY_DIR}/generated/window_icon.cpp)
 add_custom_command(OUTPUT ${KESTRIM_WINDOW_ICON}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND kestrim_docs icon-source ${KESTRIM_DATA_DIR}/chip.map 64 ${KESTRIM_WINDOW_ICON}
+  COMMAND kestrim_docs icon-source ${KESTRIM_DATA_DIR}/chip.map 16,24,32,48,64,128
+    ${KESTRIM_WINDOW_ICON}
   DEPENDS kestrim_docs ${KESTRIM_DATA_DIR}/chip.map
   COMMENT "Window icon")
 target_sources(kestrim_sdl PRIVATE ${KESTRIM_WINDOW_ICON})

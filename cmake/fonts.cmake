@@ -1,6 +1,6 @@
 # Fonts carried in the binary: tools/fontgen turns Debian's Hershey and VGA
 # console fonts into C++ data at build time. KESTRIM_FONT_SOURCES lists the
-# generated sources that go into kestrim_lib.
+# generated sources that go into the platform's library.
 set(KESTRIM_HERSHEY_DIR /usr/share/hershey-fonts CACHE PATH "Hershey .jhf font files")
 set(KESTRIM_CONSOLEFONT_DIR /usr/share/consolefonts CACHE PATH "PSF console font files")
 

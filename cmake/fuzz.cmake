@@ -6,14 +6,15 @@
 set(KESTRIM_FUZZ_TARGETS fuzz_dictionary fuzz_help_file fuzz_learned_files fuzz_chip_map
   fuzz_screen_stash)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  foreach(library kestrim_lib kestrim_headless)
+  foreach(library kestrim_common kestrim_platform kestrim_ui kestrim_cores kestrim_input
+      kestrim_commands kestrim_shell_parts kestrim_shell kestrim_headless)
     target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
   foreach(name ${KESTRIM_FUZZ_TARGETS})
     add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}.cpp)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer -fno-omit-frame-pointer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE kestrim_headless kestrim_warnings)
+    target_link_libraries(${name} PRIVATE kestrim_shell kestrim_headless kestrim_warnings)
   endforeach()
 else()
   message(STATUS "the fuzz targets need clang; not built")

@@ -2,7 +2,7 @@
 add_executable(helpc ${PROJECT_SOURCE_DIR}/tools/helpc/helpc.cpp)
 # It measures labels with the program's own fonts and text styles, and
 # writes the format the program reads, from the same header.
-target_link_libraries(helpc PRIVATE kestrim_lib kestrim_warnings)
+target_link_libraries(helpc PRIVATE kestrim_cores kestrim_warnings)
 set_target_properties(helpc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(KESTRIM_HELP_SOURCE ${PROJECT_SOURCE_DIR}/data/help.txt)

@@ -1,5 +1,5 @@
 # Installation (`cmake --install build --prefix P`):
-#   P/bin/kestrim                          the program
+#   P/bin/kestrim                          the program (P/games/ in the Debian package)
 #   P/bin/kestrim-chip-convert             a picture of your own (PNG) as chip.map
 #   P/libexec/kestrim/read                 the speech command (cmake/speech.cmake)
 #   P/share/kestrim/                       chip.map, help.hlp, empty kestrim.ind and kestrim.dat
@@ -8,17 +8,24 @@
 #   P/share/metainfo/org.kestrim.kestrim.metainfo.xml   what software centres show
 #   P/share/man/man6/kestrim.6.gz, P/share/man/man1/kestrim-chip-convert.1.gz
 #   P/share/doc/kestrim/                   copyright (the licence and the fonts' notice),
-#                                          README.md, changelog.gz
+#                                          README.gz, changelog.gz, main_screen.png
 # Started in a directory without chip.map, the installed program seeds the
 # user's own data directory from share/kestrim and runs there (src/shell/launcher.cpp);
 # it knows where these directories lie under the prefix from the generated
 # install_paths.h (CMakeLists.txt).
 include(GNUInstallDirs)
 
-install(TARGETS kestrim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The programs' directory is chosen when installing: bin, unless the
+# installation sets KESTRIM_PROGRAM_DIR (the Debian package puts a game's
+# programs in games, cmake/package.cmake). The launcher finds the prefix
+# from either, as both lie one level under it.
+install(CODE "if(NOT KESTRIM_PROGRAM_DIR)
+  set(KESTRIM_PROGRAM_DIR \"${CMAKE_INSTALL_BINDIR}\")
+endif()")
+install(TARGETS kestrim RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
 # As targets, so that `cmake --install --strip` strips both programs.
 if(TARGET chip_convert)
-  install(TARGETS chip_convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS chip_convert RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
 endif()
 
 # Only what a run directory starts with; never files a run left in build/data.
@@ -32,10 +39,9 @@ install(FILES
 # The desktop entry names the installed program by its full path, so that a
 # prefix whose bin directory is not on PATH starts it too.
 install(CODE "set(KESTRIM_DESKTOP_TEMPLATE \"${PROJECT_SOURCE_DIR}/data/kestrim.desktop\")
-set(KESTRIM_DESKTOP_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
 set(KESTRIM_DESKTOP_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")")
 install(CODE [=[
-  set(bindir "${KESTRIM_DESKTOP_BINDIR}")
+  set(bindir "${KESTRIM_PROGRAM_DIR}")
   if(NOT IS_ABSOLUTE "${bindir}")
     set(bindir "${CMAKE_INSTALL_PREFIX}/${bindir}")
   endif()
@@ -65,13 +71,14 @@ install(CODE [=[
 install(FILES ${PROJECT_SOURCE_DIR}/data/org.kestrim.kestrim.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Manual pages and the change log go compressed, as the system keeps them;
+# Manual pages, the change log and the README go compressed, as the system keeps them;
 # gzip -n leaves out the time, so every build makes the same bytes.
 set(KESTRIM_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package-files)
 set(KESTRIM_COMPRESSED)
 foreach(file_and_dir kestrim.6:${CMAKE_INSTALL_MANDIR}/man6
     kestrim-chip-convert.1:${CMAKE_INSTALL_MANDIR}/man1
-    changelog:${CMAKE_INSTALL_DOCDIR})
+    changelog:${CMAKE_INSTALL_DOCDIR}
+    README:${CMAKE_INSTALL_DOCDIR})
   string(REPLACE ":" ";" pair ${file_and_dir})
   list(GET pair 0 file)
   list(GET pair 1 dir)
@@ -85,7 +92,9 @@ foreach(file_and_dir kestrim.6:${CMAKE_INSTALL_MANDIR}/man6
   install(FILES ${compressed} DESTINATION ${dir})
 endforeach()
 add_custom_target(kestrim_package_files ALL DEPENDS ${KESTRIM_COMPRESSED})
-install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_SOURCE_DIR}/README.md
+# The short README for users (data/README, above) names the main screen's
+# picture beside it; the metainfo shows the same picture.
+install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_SOURCE_DIR}/docs/main_screen.png
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(DEFINED KESTRIM_ICON_SIZES)
@@ -98,6 +107,10 @@ endif()
 # The real-window test of the installation installs this build into a
 # temporary prefix with the same cmake.
 if(TARGET test_e2e)
+  # The package test looks for the hardening only where the build has it.
+  if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ)
+    target_compile_definitions(test_e2e PRIVATE KESTRIM_HARDENED=1)
+  endif()
   target_compile_definitions(test_e2e PRIVATE KESTRIM_CMAKE_COMMAND="${CMAKE_COMMAND}"
     KESTRIM_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}" KESTRIM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   foreach(needed kestrim_docs_pictures kestrim_speech chip_convert)

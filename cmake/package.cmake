@@ -17,13 +17,16 @@ string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Not "games": that section wants its programs in /usr/games, off the PATH of
-# a prefix such as ~/.local.
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# A game, where Debian keeps games: the programs in /usr/games (on the PATH
+# of every Debian and Ubuntu user); `cmake --install` elsewhere keeps bin/,
+# which is on the PATH of a prefix such as ~/.local.
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_CUSTOM_INSTALL_VARIABLES KESTRIM_PROGRAM_DIR=games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The shipped speech command speaks with it; without it KESTRIM stays silent.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS espeak-ng)
+# The shipped speech command speaks with espeak-ng, else through the
+# desktop's speech service; without either KESTRIM stays silent.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "espeak-ng | speech-dispatcher")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

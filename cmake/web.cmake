@@ -1,6 +1,7 @@
 # The native build's share of the browser build: the page's key table checked
 # here, the desktop run of the browser tests' scripted session, and the tests
-# in a real browser against the page that `make web` put into build-web/.
+# in a real browser against the page that `make web` put into its WEB_BUILD
+# (the Makefile hands it over; build-web/ beside the source otherwise).
 set(KESTRIM_WEB_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "The page built by make web")
 
 add_library(kestrim_web_keys STATIC ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_keys.cpp
@@ -15,12 +16,12 @@ if(KESTRIM_TESTS)
   gtest_discover_tests(test_web_keys DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit;web")
 
   add_executable(web_bench_compose ${PROJECT_SOURCE_DIR}/tests/web/bench_compose.cpp)
-  target_link_libraries(web_bench_compose PRIVATE kestrim_headless)
+  target_link_libraries(web_bench_compose PRIVATE kestrim_cores)
   target_link_libraries(web_bench_compose PRIVATE kestrim_warnings)
   set_target_properties(web_bench_compose PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
   add_executable(web_native_session ${PROJECT_SOURCE_DIR}/tests/web/native_session.cpp)
-  target_link_libraries(web_native_session PRIVATE kestrim_headless)
+  target_link_libraries(web_native_session PRIVATE kestrim_shell kestrim_headless)
   target_link_libraries(web_native_session PRIVATE kestrim_warnings)
   add_dependencies(web_native_session kestrim_data)
 
@@ -41,7 +42,7 @@ if(KESTRIM_TESTS)
     KESTRIM_WEB_STAMP=${PROJECT_SOURCE_DIR}/cmake/web_stamp.cmake
     KESTRIM_WEB_WORKER=${PROJECT_SOURCE_DIR}/src/platform/backend/web/sw.js.in)
   # One browser per test file; each file's tests run one after another in it.
-  foreach(file page files scaling offline)
+  foreach(file page files scaling offline touch text)
     add_test(NAME web_${file}
       COMMAND ${CMAKE_COMMAND} -E env ${KESTRIM_WEB_ENV}
               node --test ${PROJECT_SOURCE_DIR}/tests/web/${file}_test.mjs)

@@ -2,9 +2,6 @@
 # machine, built by emcc into kestrim.js and kestrim.wasm, beside the page
 # and the run directory's data. The fonts and the data are those the native
 # build generated (its tools run on this machine, not in the browser).
-set(CMAKE_CXX_STANDARD 20)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_CXX_EXTENSIONS OFF)
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE Release)
 endif()
@@ -19,23 +16,13 @@ foreach(needed ${KESTRIM_HOST_FONTS} ${KESTRIM_HOST_DATA}/chip.map ${KESTRIM_HOS
   endif()
 endforeach()
 
-set(KESTRIM_WARNINGS -Wall -Wextra -Wno-unused-parameter)
-if(KESTRIM_WERROR)
-  list(APPEND KESTRIM_WARNINGS -Werror)
-endif()
+# The program's libraries, from the one list both builds take, with the
+# page's backend in place of the window's.
+set(KESTRIM_FONT_SOURCES ${KESTRIM_HOST_FONTS})
+include(${PROJECT_SOURCE_DIR}/cmake/layers.cmake)
 
-file(GLOB_RECURSE KESTRIM_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
-# Of the backends, only the page's and the presenter they share.
-list(FILTER KESTRIM_WEB_SOURCES EXCLUDE REGEX "/src/platform/backend/[^/]+/")
-# The desktop's own start (the window's main, the installed program's search
-# for its data directory) has no place in a page.
-list(FILTER KESTRIM_WEB_SOURCES EXCLUDE REGEX "/src/shell/(main|launcher)\\.cpp$")
-file(GLOB KESTRIM_WEB_BACKEND CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/backend/web/*.cpp)
-list(APPEND KESTRIM_WEB_SOURCES ${KESTRIM_WEB_BACKEND} ${KESTRIM_HOST_FONTS})
-
-add_executable(kestrim ${KESTRIM_WEB_SOURCES})
-target_include_directories(kestrim PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(kestrim PRIVATE ${KESTRIM_WARNINGS})
+add_executable(kestrim ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
+target_link_libraries(kestrim PRIVATE kestrim_warnings kestrim_shell kestrim_web_backend)
 set(KESTRIM_WEB_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/backend/web)
 # The program's loops wait and draw inside themselves; each wait hands the
 # tab back to the browser and resumes where it stopped.
@@ -53,7 +40,8 @@ set_property(TARGET kestrim APPEND PROPERTY LINK_DEPENDS
   ${KESTRIM_HOST_DATA}/chip.map ${KESTRIM_HOST_DATA}/help.hlp)
 
 # The page itself.
-foreach(page index.html page.js page_files.js page_offline.js manifest.webmanifest)
+foreach(page index.html page.js page_files.js page_offline.js manifest.webmanifest
+  transcript.js touch.js)
   add_custom_command(OUTPUT ${KESTRIM_WEB_OUT}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIM_WEB_PAGE_DIR}/${page} ${KESTRIM_WEB_OUT}/${page}
     DEPENDS ${KESTRIM_WEB_PAGE_DIR}/${page}
@@ -126,12 +114,8 @@ add_custom_target(kestrim_page ALL DEPENDS ${KESTRIM_WEB_PAGE} ${KESTRIM_WEB_OUT
 
 # The reply benchmark in the browser: the program's code with the same
 # settings, a main of its own, and a page that runs it (make bench).
-set(KESTRIM_WEB_BENCH_SOURCES ${KESTRIM_WEB_SOURCES})
-list(FILTER KESTRIM_WEB_BENCH_SOURCES EXCLUDE REGEX "/src/shell/web_main\\.cpp$")
-add_executable(kestrim_bench_compose ${KESTRIM_WEB_BENCH_SOURCES}
-  ${PROJECT_SOURCE_DIR}/tests/web/bench_compose.cpp)
-target_include_directories(kestrim_bench_compose PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_compile_options(kestrim_bench_compose PRIVATE ${KESTRIM_WARNINGS})
+add_executable(kestrim_bench_compose ${PROJECT_SOURCE_DIR}/tests/web/bench_compose.cpp)
+target_link_libraries(kestrim_bench_compose PRIVATE kestrim_warnings kestrim_cores)
 target_link_options(kestrim_bench_compose PRIVATE ${KESTRIM_WEB_LINK_FLAGS})
 set_target_properties(kestrim_bench_compose PROPERTIES SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -3,6 +3,7 @@
 # already there.
 #   tools/install-deps.sh        what building and running need (make build, make run)
 #   tools/install-deps.sh test   that and the test toolchain (make test)
+#   tools/install-deps.sh deb    that and what packaging needs (make deb)
 #   tools/install-deps.sh web    what the browser build needs (tools/install-web-deps.sh)
 set -euo pipefail
 packages=(
@@ -15,8 +16,11 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev libxdamage-dev
   xvfb xfonts-base xdotool x11-utils imagemagick sox
   clang libclang-rt-dev clang-format python3
-  desktop-file-utils appstream lintian file
+  desktop-file-utils appstream
 )
+# cpack's Debian generator finds the libraries with dpkg-shlibdeps and the
+# programs with file; lintian checks the package.
+deb_packages=(dpkg-dev file lintian)
 web_packages=(emscripten node-acorn chromium python3)
 # The page's zip library: Debian's browser build of it where the release has
 # one (libjs-jszip), else its sources and the bundler that makes them one
@@ -29,7 +33,8 @@ if [ "${1:-}" = web ]; then
   fi
 fi
 case "${1:-}" in
-  test) packages+=("${test_packages[@]}") ;;
+  test) packages+=("${test_packages[@]}" "${deb_packages[@]}") ;;
+  deb) packages+=("${deb_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
 esac
 missing=()

@@ -75,8 +75,13 @@ void toggle_speaker() {
 
 void sleep_mode() {
   set_button_state(SLOT_SLEEP_BUTTON, 1);
-  // The memory dreams on its own output until a key comes; that key is used up.
-  while (!any_key_pressed()) memory_op(0, 1);
+  // The memory dreams on its own output until a key comes; that key is used
+  // up. After a poll that found no key none is waiting, and none can come
+  // before the next poll that looks: the feeds up to it are one run of the
+  // walk, each further feed standing for a poll that skipped.
+  while (!any_key_pressed()) {
+    platform_polls_skipped(memory_dream(platform_polls_may_skip(), platform_beat::look));
+  }
   set_button_state(SLOT_SLEEP_BUTTON, 0);
 }
 

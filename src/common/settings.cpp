@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/starting_state.h"
+
 char prog_name[8]{};
 int16_t sound_switch = 0;
 int16_t max_x = 0, max_y = 0;
@@ -11,3 +13,7 @@ void reset_settings_state() {
   sound_switch = 0;
   max_x = max_y = 0;
 }
+
+namespace {
+const StartingState settings_start(reset_settings_state);
+}  // namespace

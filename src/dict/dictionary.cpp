@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "common/settings.h"
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "engine/conversation.h"
 #include "platform/console.h"
@@ -35,6 +37,20 @@ std::string record_file_name() {
   return dos_resolve_paired(RECORD_FILE, dos_resolve(index_file_name().c_str()));
 }
 
+// Translations stored while their record could not be written (a full
+// disk, a file made read-only), by record number. They are what a look-up
+// shows, and every save writes them before the index that names their words,
+// so no word is ever saved with a record shorter or emptier than the one the
+// user kept.
+std::map<int32_t, std::string> unwritten_records;
+
+// Whether the user has been told, this run, that the index takes no more words.
+bool told_index_full = false;
+
+void report_not_written(const std::string& path) {
+  dos_printf("FILE %s not found\n", path.c_str());
+}
+
 // Points every entry of dict_key_ptrs at its place in dict_keys; the places
 // run up to the end of the storage, past the last key.
 void point_keys() {
@@ -59,6 +75,17 @@ FILE* open_for_update(const std::string& path, const char* new_name) {
   FILE* f = dos_fopen_as_named(path, "r+b");
   if (f != nullptr || errno != ENOENT) return f;
   return dos_exists(path.c_str()) ? dos_fopen_as_named(path, "w+b") : dos_create_fresh(new_name);
+}
+
+// Writes one record at its place in the record file; false when it is not
+// all there on disk.
+bool write_record(int32_t pos, const char* record) {
+  FILE* f = open_for_update(record_file_name(), RECORD_FILE);
+  if (!f) return false;
+  bool ok = std::fseek(f, long(DICT_RECORD_LEN) * pos, SEEK_SET) == 0 &&
+            std::fwrite(record, 1, DICT_RECORD_LEN, f) == size_t(DICT_RECORD_LEN);
+  ok = std::fclose(f) == 0 && ok;
+  return ok;
 }
 
 }  // namespace
@@ -119,7 +146,10 @@ void dict_lookup(char* text) {
   // What cannot be read of the record reads as blanks: a record missing from
   // the file must never show the text of the word looked up before.
   size_t got = 0;
-  if (FILE* f = dos_fopen_as_named(record_file_name(), "rb")) {
+  if (const auto kept = unwritten_records.find(i); kept != unwritten_records.end()) {
+    std::memcpy(dict_record, kept->second.data(), DICT_RECORD_LEN);
+    got = DICT_RECORD_LEN;
+  } else if (FILE* f = dos_fopen_as_named(record_file_name(), "rb")) {
     if (std::fseek(f, long(DICT_RECORD_LEN) * i, SEEK_SET) == 0)
       got = std::fread(dict_record, 1, DICT_RECORD_LEN, f);
     std::fclose(f);
@@ -132,6 +162,17 @@ void dict_lookup(char* text) {
 }
 
 void dict_store(const char* text) {
+  // An index read only up to the most words KESTRIM takes has no room for
+  // another: its place holds a word of the file past that part, which must
+  // neither be overwritten nor have its translation replaced.
+  if (dict_pos >= dict_count && dict_count >= DICT_INDEX_MAX_KEYS) {
+    if (!told_index_full) {
+      told_index_full = true;
+      dos_printf("FILE %s holds the most words KESTRIM takes (%d); no new word is stored\n",
+                 dos_resolve(index_file_name().c_str()).c_str(), DICT_INDEX_MAX_KEYS);
+    }
+    return;
+  }
   dict_dirty = 1;
 
   size_t n = std::strlen(text);
@@ -140,10 +181,11 @@ void dict_store(const char* text) {
   std::memset(dict_record + n, ' ', DICT_RECORD_LEN - n);
   dict_record[DICT_RECORD_LEN] = '\0';
 
-  if (FILE* f = open_for_update(record_file_name(), RECORD_FILE)) {
-    if (std::fseek(f, long(DICT_RECORD_LEN) * dict_pos, SEEK_SET) == 0)
-      std::fwrite(dict_record, 1, DICT_RECORD_LEN, f);
-    std::fclose(f);
+  if (write_record(dict_pos, dict_record)) {
+    unwritten_records.erase(dict_pos);
+  } else {
+    unwritten_records[dict_pos].assign(dict_record, DICT_RECORD_LEN);
+    report_not_written(record_file_name());
   }
 
   if (dict_pos >= dict_count) {
@@ -154,6 +196,15 @@ void dict_store(const char* text) {
 }
 
 bool save_dictionary_index() {
+  // The records first: an index naming a word whose record is not on disk
+  // would give it an empty translation at the next start.
+  for (auto kept = unwritten_records.begin(); kept != unwritten_records.end();) {
+    if (!write_record(kept->first, kept->second.data())) {
+      report_not_written(record_file_name());
+      return false;
+    }
+    kept = unwritten_records.erase(kept);
+  }
   std::string name = index_file_name();
   bool written = false;
   if (FILE* f = open_for_update(dos_resolve(name.c_str()), INDEX_FILE_NEW)) {
@@ -164,7 +215,10 @@ bool save_dictionary_index() {
   }
   // The new words stay in memory when the index could not be written, and
   // the next save tries again; reloading now would forget them.
-  if (!written) return false;
+  if (!written) {
+    report_not_written(dos_resolve(name.c_str()));
+    return false;
+  }
   dict_key_ptrs.clear();
   dict_keys.clear();
   load_dictionary_index();
@@ -180,4 +234,10 @@ void reset_dictionary_state() {
   std::memset(dict_record, 0, sizeof dict_record);
   dict_pos = 0;
   dict_dirty = 0;
+  unwritten_records.clear();
+  told_index_full = false;
 }
+
+namespace {
+const StartingState dictionary_start(reset_dictionary_state);
+}  // namespace

@@ -11,7 +11,8 @@ constexpr int DICT_KEY_LEN = 6;
 constexpr int DICT_RECORD_LEN = 73;
 constexpr int DICT_SPARE_KEYS = 100;  // room made for new words at every load
 // The most words an index is read with: a thousand times what any dictionary
-// typed in by hand holds. An index beyond it is read up to it.
+// typed in by hand holds. An index beyond it is read up to it, and an index
+// that holds so many takes no new word: the rest of the file stays as it is.
 constexpr int DICT_INDEX_MAX_KEYS = 1 << 20;
 constexpr long DICT_INDEX_MAX_BYTES = long(DICT_INDEX_MAX_KEYS) * DICT_KEY_LEN;
 
@@ -31,9 +32,13 @@ void load_dictionary();
 // The index alone.
 void load_dictionary_index();
 void dict_lookup(char* text);
+// Stores the translation of dict_key at dict_pos. A record that cannot be
+// written is kept in memory and said on standard output ("FILE ... not
+// found"); every save tries it again.
 void dict_store(const char* text);
-// Writes the index and reads it back; false when it could not be written (the
-// new words then stay in memory and dict_dirty stays 1).
+// Writes the records not yet written, then the index, and reads it back;
+// false, said on standard output, when one could not be written (the new
+// words then stay in memory and dict_dirty stays 1).
 bool save_dictionary_index();
 // Puts this piece back as the program finds it at start.
 void reset_dictionary_state();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "engine/bit_memory.h"
 #include "engine/learned_files.h"
@@ -23,7 +24,7 @@ void compose_reply(const char* question, char* reply) {
     // the codes 128 to 255 count as negative and are fed as zeros only.
     const int level = static_cast<int8_t>(c);
     int sum = 0;
-    for (int k = 0; k < FEEDS_PER_CHARACTER; ++k) sum += memory_op(level > k ? 1 : 0, 1);
+    for (int k = 0; k < FEEDS_PER_CHARACTER; ++k) sum += memory_op(level > k ? 1 : 0, MEMORY_FEED);
     reply[j] = static_cast<char>(char_table[sum]);
     char_table[sum] = c;
   }
@@ -37,3 +38,7 @@ void load_char_table() {
 }
 
 void reset_conversation_state() { std::memset(char_table, 0, sizeof char_table); }
+
+namespace {
+const StartingState conversation_start(reset_conversation_state);
+}  // namespace

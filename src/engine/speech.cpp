@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/settings.h"
 #include "common/strings.h"
 #include "platform/command_runner.h"
 #include "platform/console.h"
@@ -41,15 +43,69 @@ void speak(const char* text) {
   run_command(SPEECH_COMMAND, text);
 }
 
+namespace {
+
+// Characters to a line of the message box.
+constexpr size_t MESSAGE_BOX_LINE = 64;
+
+// "a", "a or b", "a, b or c".
+std::string one_of(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// The text with its lines broken at blanks to at most `width` characters: a
+// message box shows each line as it is, however long.
+std::string wrapped(const std::string& text, size_t width) {
+  std::string out;
+  size_t line_start = 0;  // in out
+  size_t last_blank = std::string::npos;
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') {
+      line_start = out.size();
+      last_blank = std::string::npos;
+      continue;
+    }
+    if (c == ' ') last_blank = out.size() - 1;
+    if (out.size() - line_start > width && last_blank != std::string::npos) {
+      out[last_blank] = '\n';
+      line_start = last_blank + 1;
+      last_blank = std::string::npos;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void report_speech_unavailable() {
   const CommandCheck check = check_command(SPEECH_COMMAND);
+  std::string why;
   if (check.path.empty()) {
-    std::fprintf(stderr, "kestrim: cannot speak: no speech command %s found\n", check.name.c_str());
+    why = "no speech command " + check.name + " found";
+  } else if (check.missing.size() == 1) {
+    why = "the speech command needs " + check.missing[0] + ", which is not installed";
   } else if (!check.missing.empty()) {
-    std::fprintf(stderr,
-                 "kestrim: cannot speak: the speech command needs %s, which is not installed\n",
-                 check.missing.c_str());
+    why = "the speech command needs " + one_of(check.missing) + ", and " +
+          (check.missing.size() == 2 ? "neither" : "none") + " is installed";
+  } else {
+    return;
   }
+  std::fprintf(stderr, "kestrim: cannot speak: %s\n", why.c_str());
+  // Started from the menu, nobody sees standard error: the user who asked
+  // for speech is told in a box, once, before the window opens.
+  const std::string how =
+      !check.how_to_get.empty()
+          ? check.how_to_get
+          : "Put a speech command called read on PATH, or name one in KESTRIM_SPEECH_COMMAND.";
+  const std::string text = std::string(prog_name) + " cannot speak: " + why + ".\n\n" + how +
+                           "\n\n" + prog_name + " goes on without speech.";
+  platform_message_box(prog_name, wrapped(text, MESSAGE_BOX_LINE).c_str());
 }
 
 void spell_out(char* text) {

@@ -7,6 +7,7 @@ constexpr const char* SPEECH_COMMAND = "read";
 
 void speak(const char* text);
 void spell_out(char* text);
-// Says once on standard error why nothing will be heard, when no speech
-// command can be found or the one found lacks what it needs.
+// Says once on standard error and in a message box why nothing will be
+// heard, and what to install, when no speech command can be found or the one
+// found lacks what it needs.
 void report_speech_unavailable();

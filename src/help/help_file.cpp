@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/buffer.h"
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "help/hotspots.h"
 #include "platform/dos_files.h"
@@ -232,3 +233,7 @@ void reset_help_file_state() {
   std::memset(help_index, 0, sizeof help_index);
   help_file_size = 0;
 }
+
+namespace {
+const StartingState help_file_start(reset_help_file_state);
+}  // namespace

@@ -3,11 +3,13 @@
 #include "help/help_render.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/strings.h"
 #include "help/help_file.h"
 #include "help/hotspots.h"
 #include "platform/bgi.h"
+#include "platform/shown_text.h"
 #include "ui/draw.h"
 #include "ui/mouse.h"
 #include "ui/window_render.h"
@@ -41,9 +43,9 @@ int colour_of(unsigned char code) {
   }
 }
 
-}  // namespace
-
-void draw_help_line(int16_t i) {
+// Draws line i; text, when given, gets the characters drawn, a blank for a
+// tab, so that the page can be read as words too.
+void draw_line(int16_t i, std::string* words) {
   if (i < 0 || i >= HELP_LINES) return;
   mouse_hide();
   set_text_style(i == 0 ? TITLE_STYLE : win_table[SLOT_HELP_TEXT].text_style);
@@ -63,6 +65,7 @@ void draw_help_line(int16_t i) {
     const auto c = static_cast<unsigned char>(text[k]);
     if (c == HELP_TAB) {
       x = static_cast<int16_t>(x + textwidth("    "));
+      if (words) *words += ' ';
     } else if (c == '\r') {
       // a stray CR draws nothing
     } else if (const int16_t cells = box_cells(c)) {
@@ -80,14 +83,28 @@ void draw_help_line(int16_t i) {
       const char one[2] = {static_cast<char>(c), '\0'};
       const int16_t advance = shadowed ? shadow_text(x, y, one) : draw_text(x, y, one);
       x = static_cast<int16_t>(x + advance);
+      if (words) *words += static_cast<char>(c);
     }
   }
   setcolor(0);
   mouse_show();
 }
 
+}  // namespace
+
+void draw_help_line(int16_t i) { draw_line(i, nullptr); }
+
 void redraw_help_text() {
   reset_help_hotspots();
   clear_window(win_table[SLOT_HELP_TEXT]);
-  for (int16_t i = 0; i < HELP_LINES; ++i) draw_help_line(i);
+  std::string page;
+  for (int16_t i = 0; i < HELP_LINES; ++i) {
+    std::string line;
+    draw_line(i, &line);
+    const size_t end = line.find_last_not_of(' ');
+    if (end == std::string::npos) continue;
+    if (!page.empty()) page += '\n';
+    page.append(line, 0, end + 1);
+  }
+  show_as_text(ShownText::HELP_PAGE, page.c_str());
 }

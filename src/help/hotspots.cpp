@@ -2,6 +2,7 @@
 // window table in the order the page draws them.
 #include "help/hotspots.h"
 
+#include "common/starting_state.h"
 #include "ui/window_table.h"
 
 int16_t next_hotspot_slot = SLOT_FIRST_HOTSPOT;
@@ -37,3 +38,7 @@ void add_help_hotspot(int16_t right, int16_t bottom, int16_t w, int16_t h) {
 }
 
 void reset_hotspots_state() { next_hotspot_slot = SLOT_FIRST_HOTSPOT; }
+
+namespace {
+const StartingState hotspots_start(reset_hotspots_state);
+}  // namespace

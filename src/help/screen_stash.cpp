@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/buffer.h"
+#include "common/starting_state.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
 #include "ui/draw.h"
@@ -133,3 +134,7 @@ void reset_screen_stash_state() {
   forget_kept_strips();
   stash = StashGeometry{};
 }
+
+namespace {
+const StartingState screen_stash_start(reset_screen_stash_state);
+}  // namespace

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "common/key_codes.h"
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "dict/dictionary.h"
 #include "input/line_input.h"
+#include "platform/shown_text.h"
 #include "ui/text_output.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"
@@ -62,10 +64,14 @@ void look_dialog() {
       dict_key[WORD_LIMIT] = '\0';
       char translation[TRANSLATION_LIMIT + 2];  // 73 characters, the one a step adds, NUL
       dict_lookup(translation);
-      if (translation[0] != '\0')
+      if (translation[0] != '\0') {
         system_message("Edit translation string.");
-      else
+        char shown[TRANSLATION_LIMIT + 2];
+        trimmed_copy(shown, translation);
+        show_as_text(ShownText::TRANSLATION, shown);
+      } else {
         system_message("Word is not found.");
+      }
       char result[TRANSLATION_LIMIT + 1];
       edit_translation(result, translation);
       trim_right(result);
@@ -99,3 +105,7 @@ void edit_translation(char* result, char* text) {
 }
 
 void reset_dialogs_state() { std::memset(look_word, 0, sizeof look_word); }
+
+namespace {
+const StartingState dialogs_start(reset_dialogs_state);
+}  // namespace

@@ -8,7 +8,9 @@
 
 #include "common/key_codes.h"
 #include "common/screen.h"
+#include "common/starting_state.h"
 #include "help/help_file.h"
+#include "help/help_layout.h"
 #include "help/help_render.h"
 #include "help/screen_stash.h"
 #include "input/keyboard.h"
@@ -23,11 +25,6 @@ namespace {
 // The main screen's EXIT button is the first button looked at: it reaches
 // into the panel's lower right corner.
 constexpr int16_t FIRST_CLICK_SLOT = SLOT_EXIT_BUTTON;
-
-// The panel keeps 116 pixels to the left and right of the screen's edge and
-// 88 above and below.
-constexpr int16_t SIDE_MARGIN = 116;
-constexpr int16_t TOP_MARGIN = 88;
 
 constexpr int16_t REFUSED_HZ = 1000;
 constexpr int16_t REFUSED_MS = 100;
@@ -45,27 +42,6 @@ void copy_path(char* dst, const char* src) {
     ++n;
   }
   dst[n] = '\0';
-}
-
-WindowRec help_button(int16_t x, int16_t width, const char* caption, const char* label,
-                      uint16_t key, int16_t text_x) {
-  WindowRec b{};
-  b.x = x;
-  b.y = TOP_MARGIN + (SCREEN_H - 2 * TOP_MARGIN) - 40;
-  b.width = width;
-  b.height = 27;
-  b.fill_color = 8;
-  b.kind = KIND_BUTTON;
-  b.text_style = 4;
-  std::snprintf(b.caption, sizeof b.caption, "%s", caption);
-  std::snprintf(b.hotkey_label, sizeof b.hotkey_label, "%s", label);
-  b.key_code = key;
-  b.text_x = text_x;
-  return b;
-}
-
-bool strictly_inside(const WindowRec& w, int16_t px, int16_t py) {
-  return w.x < px && px < w.x + w.width && w.y < py && py < w.y + w.height;
 }
 
 bool is_hotspot(int16_t slot) { return win_table[slot].kind == KIND_HOTSPOT; }
@@ -147,13 +123,13 @@ void leave(char* path) {
 // The key that the pointer gives in this poll, or 0. Pointing at a
 // reference selects it on the spot.
 uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_pressed) {
-  if (strictly_inside(win_table[SLOT_HELP_TEXT], px, py)) {
+  if (point_in_window(win_table[SLOT_HELP_TEXT], px, py)) {
     if (right_pressed) return KEY_ESC;
     if (left_pressed) return KEY_ENTER;
     // The last slot takes every reference from the eleventh on, so it is
     // reached with the arrow keys only.
     for (int16_t s = SLOT_FIRST_HOTSPOT; s < SLOT_LAST_HOTSPOT; ++s) {
-      if (s == selected_hotspot || !is_hotspot(s) || !strictly_inside(win_table[s], px, py))
+      if (s == selected_hotspot || !is_hotspot(s) || !point_in_window(win_table[s], px, py))
         continue;
       highlight_window(selected_hotspot, 0);
       highlight_window(s, 1);
@@ -164,7 +140,7 @@ uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_press
   }
   if (!left_pressed) return 0;
   for (int16_t s = FIRST_CLICK_SLOT; s <= SLOT_HELP_PANEL; ++s) {
-    if (win_table[s].kind == KIND_BUTTON && strictly_inside(win_table[s], px, py))
+    if (win_table[s].kind == KIND_BUTTON && point_in_window(win_table[s], px, py))
       return win_table[s].key_code;
   }
   return 0;
@@ -173,36 +149,6 @@ uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_press
 }  // namespace
 
 // Start-up asks for layout 2, the only one the dialog has.
-void layout_help_dialog(int16_t /*layout*/) {
-  WindowRec& panel = win_table[SLOT_HELP_PANEL];
-  panel = WindowRec{};
-  panel.x = SIDE_MARGIN;
-  panel.y = TOP_MARGIN;
-  panel.width = SCREEN_W - 2 * SIDE_MARGIN;
-  panel.height = SCREEN_H - 2 * TOP_MARGIN;
-  panel.fill_color = 8;
-  panel.frame_color = 7;
-  panel.kind = KIND_PANEL;
-  panel.text_style = 3;
-  panel.margin = 4;
-
-  WindowRec& area = win_table[SLOT_HELP_TEXT];
-  area = panel;
-  area.x = static_cast<int16_t>(panel.x + 10);
-  area.y = static_cast<int16_t>(panel.y + 10);
-  area.width = static_cast<int16_t>(panel.width - 20);
-  area.height = static_cast<int16_t>(panel.height - 65);
-  area.frame_color = 8;
-  area.kind = KIND_TEXT_AREA;
-  area.text_style = 1;
-
-  const int16_t return_x = static_cast<int16_t>(panel.x + 12);
-  win_table[SLOT_HELP_RETURN] = help_button(return_x, 100, "Return", "Esc", KEY_HELP_RETURN, 12);
-  const int16_t general_x = static_cast<int16_t>(return_x + 100 + 48);
-  win_table[SLOT_HELP_GENERAL] = help_button(general_x, 100, "General", "F1", KEY_F1, 12);
-  const int16_t exit_x = static_cast<int16_t>(general_x + 100 + 40);
-  win_table[SLOT_HELP_EXIT] = help_button(exit_x, 55, "Exit", "X ", KEY_HELP_EXIT, 5);
-}
 
 void draw_help_dialog(int16_t slot) {
   mouse_hide();
@@ -272,3 +218,7 @@ void reset_help_dialog_state() {
   std::memset(general_return_path, 0, sizeof general_return_path);
   selected_hotspot = SLOT_FIRST_HOTSPOT;
 }
+
+namespace {
+const StartingState help_dialog_start(reset_help_dialog_state);
+}  // namespace

@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 
-void layout_help_dialog(int16_t layout);
+#include "help/help_layout.h"
+
 void draw_help_dialog(int16_t slot);
 void help_dialog(char* path);
 // Puts this piece back as the program finds it at start.

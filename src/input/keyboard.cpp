@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
@@ -14,6 +15,8 @@ int16_t help_open{};
 int16_t autosave_ticks = 0;
 
 namespace {
+
+void nothing() {}
 
 // Ticks that must have passed since the last refresh before the next one.
 constexpr int32_t CLOCK_INTERVAL = 18;
@@ -28,7 +31,7 @@ bool farewell_started = false;
 void end_on_quit_request() {
   if (farewell_started || !platform_quit_requested()) return;
   farewell_started = true;
-  if (on_quit_request) on_quit_request();
+  on_quit_request();
 }
 
 // A program waiting for the user sleeps until the clock box's next refresh,
@@ -39,10 +42,14 @@ void wake_for_next_refresh() {
 
 }  // namespace
 
+void (*on_quit_request)() = nothing;
+void (*on_autosave)() = nothing;
+
 uint8_t poll_key(uint16_t* key) {
   // Between two beats of the platform no key, no tick and no event can have
   // come that the last look did not see.
   if (platform_poll_may_skip() && !console_key_waiting()) {
+    platform_polls_skipped(1);
     *key = 0;
     return 0;
   }
@@ -101,7 +108,7 @@ void update_clock() {
 
   int16_t old = autosave_ticks;
   autosave_ticks = static_cast<int16_t>(autosave_ticks + 1);
-  if (old == AUTOSAVE_AT && on_autosave) on_autosave();
+  if (old == AUTOSAVE_AT) on_autosave();
 
   // Time spent drawing and saving does not count towards the next interval.
   last_clock_update = clock_ticks();
@@ -114,3 +121,7 @@ void reset_keyboard_state() {
   autosave_ticks = 0;
   farewell_started = false;
 }
+
+namespace {
+const StartingState keyboard_start(reset_keyboard_state);
+}  // namespace

@@ -6,9 +6,9 @@ extern int32_t last_clock_update;  // tick reading at the end of the last refres
 extern int16_t help_open;          // -1 while the help dialog runs
 extern int16_t autosave_ticks;     // clock refreshes since the last save
 
-// Installed by the program: what a request to end the program (the window
-// closed, SIGINT, SIGTERM) starts, and the save the clock makes after 600
-// refreshes.
+// Pointed at the program's own functions (shell/hooks.cpp): what a request
+// to end the program (the window closed, SIGINT, SIGTERM) starts, and the
+// save the clock makes after 600 refreshes. By default nothing happens.
 extern void (*on_quit_request)();
 extern void (*on_autosave)();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/key_codes.h"
+#include "common/starting_state.h"
 #include "common/strings.h"
 #include "input/keyboard.h"
 #include "platform/bgi.h"
@@ -43,11 +44,14 @@ bool accepted_in_line(uint8_t c) {
 
 bool hands_to_caller(uint16_t key) { return key == KEY_F2 || key == KEY_F6; }
 
-bool pointer_inside(const WindowRec& rec, int16_t px, int16_t py) {
-  return rec.x < px && px < rec.x + rec.width && rec.y < py && py < rec.y + rec.height;
-}
+void nothing() {}
+void no_command(uint16_t) {}
 
 }  // namespace
+
+void (*on_command_key)(uint16_t key) = no_command;
+void (*on_title_bar)() = nothing;
+void (*on_farewell_box)() = nothing;
 
 uint8_t line_input_step(char* text, uint16_t* key, int16_t window) {
   const WindowRec rec = win_table[window];
@@ -78,7 +82,7 @@ uint8_t wait_key(uint16_t* key) {
   for (;;) {
     uint8_t c = poll_key(key);
     if (c == 0 && *key == 0) c = mouse_hit_test(key);
-    if (on_command_key) on_command_key(*key);
+    on_command_key(*key);
     if (c != 0) return c;
     if (hands_to_caller(*key)) return 0;
     // Nothing came from the keyboard or the mouse: let the process rest a
@@ -98,12 +102,12 @@ uint8_t mouse_hit_test(uint16_t* key) {
     // The record as it stands now: the replayed welcome or a cleared window
     // may come between two slots.
     const WindowRec rec = win_table[slot];
-    if (!pointer_inside(rec, px, py)) continue;
+    if (!point_in_window(rec, px, py)) continue;
     if (left_down) {
       // Buttons react to the press only, not to a button held or slid onto.
       if (left_was_up == 1 && rec.kind == KIND_BUTTON) *key = rec.key_code;
-      if (slot == SLOT_TITLE_BAR && on_title_bar) on_title_bar();
-      if (slot == SLOT_FAREWELL_BOX && on_farewell_box) on_farewell_box();
+      if (slot == SLOT_TITLE_BAR) on_title_bar();
+      if (slot == SLOT_FAREWELL_BOX) on_farewell_box();
     }
     if (right_down) {
       if (slot == SLOT_CONVERSATION) {
@@ -118,3 +122,7 @@ uint8_t mouse_hit_test(uint16_t* key) {
 }
 
 void reset_line_input_state() { left_down = right_down = left_was_up = 0; }
+
+namespace {
+const StartingState line_input_start(reset_line_input_state);
+}  // namespace

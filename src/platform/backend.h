@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/shown_text.h"
+
 // Any member may be left null. Installing the backend fills each null member
 // with the platform's default, so the platform calls every member without
 // asking; the default is given after each member.
@@ -32,6 +34,10 @@ struct Backend {
   // Records the command run (headless), returns true when it was handled
   // there and must not be started for real. Default: started for real.
   bool (*intercept_command)(const char* program, const char* argument, int* status) = nullptr;
+  // Whether intercept_command carries out this program itself (the page
+  // speaks "read" with the browser's voice), so that none need be found on
+  // PATH. Default: none is.
+  bool (*serves_command)(const char* program) = nullptr;
   // Default: standard output is not recorded.
   void (*record_stdout)(const char* text) = nullptr;
   // Ends the process (the headless machine throws instead). Default: exit.
@@ -45,10 +51,17 @@ struct Backend {
   // which shows no terminal; returns once it is closed (the headless machine
   // keeps a record). Default: no box.
   void (*message_box)(const char* title, const char* text) = nullptr;
+  // The words the screen has just shown (platform/shown_text.h), for a
+  // backend that can say them as text too. Default: not said.
+  void (*shown_text)(ShownText kind, const char* text) = nullptr;
   // The clock is real time, so a loop that polls without pause may let the
   // platform's beat say when a poll must look at it (the headless machine's
   // clock moves with the polls themselves, so every poll there looks).
   bool beats = false;
+  // Where no second thread can run (the page) the beat is a count of polls
+  // instead, set at each look from the clock so that a run of polls lasts
+  // about as long as a beat; the clock is read only by the polls that look.
+  bool beats_by_count = false;
 };
 
 // Installs backend (nullptr: the plain machine of tools and early start-up,
@@ -72,7 +85,8 @@ void platform_request_quit();
 
 // The machine as it is at power-on, for a backend that starts it afresh: the
 // console's empty queue and cursor at 1, 1; the mouse driver before its first
-// reset (whether a pointer exists is kept); no request to end.
+// reset (whether a pointer exists is kept); no request to end and no end
+// under way.
 void console_reset();
 void mouse_driver_power_on();
 void platform_clear_quit();

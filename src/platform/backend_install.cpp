@@ -1,6 +1,8 @@
 #include "platform/backend_install.h"
 
+#include "common/starting_state.h"
 #include "platform/bgi.h"
+#include "platform/command_runner.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "platform/framebuffer.h"
@@ -18,6 +20,9 @@ void platform_install_backend(const Backend* backend) {
   mouse_driver_power_on();
   dos_srand(1);
   dos_files_reset();
+  // A start chooses its commands afresh, once its backend is installed.
+  forget_command_choices();
+  reset_stop_grace();
   platform_clear_quit();
-  if (on_backend_installed) on_backend_installed();
+  restore_starting_state();
 }

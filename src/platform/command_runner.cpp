@@ -16,6 +16,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -52,7 +53,9 @@ std::string find_program(const char* program) {
 }
 
 struct Choice {
-  std::string chosen, needs;
+  std::string chosen;
+  std::vector<std::string> needs_one_of;
+  std::string how_to_get;
 };
 std::map<std::string, Choice> choices;
 
@@ -64,8 +67,9 @@ std::string chosen_name(const char* program) {
 
 }  // namespace
 
-void choose_command(const char* program, const std::string& chosen, const std::string& needs) {
-  choices[program] = {chosen, needs};
+void choose_command(const char* program, const std::string& chosen,
+                    const std::vector<std::string>& needs_one_of, const std::string& how_to_get) {
+  choices[program] = {chosen, needs_one_of, how_to_get};
 }
 
 void forget_command_choices() { choices.clear(); }
@@ -73,20 +77,32 @@ void forget_command_choices() { choices.clear(); }
 CommandCheck check_command(const char* program) {
   CommandCheck check;
   check.name = chosen_name(program);
+  // What the backend carries out itself needs nothing of this machine.
+  if (platform_backend().serves_command(program)) {
+    check.path = check.name;
+    return check;
+  }
   check.path = find_program(check.name.c_str());
   const auto it = choices.find(program);
-  if (!check.path.empty() && it != choices.end() && !it->second.needs.empty() &&
-      find_program(it->second.needs.c_str()).empty()) {
-    check.missing = it->second.needs;
-  }
+  if (it == choices.end()) return check;
+  check.how_to_get = it->second.how_to_get;
+  if (check.path.empty()) return check;
+  const std::vector<std::string>& needs = it->second.needs_one_of;
+  bool found = needs.empty();
+  for (const std::string& need : needs) found = found || !find_program(need.c_str()).empty();
+  if (!found) check.missing = needs;
   return check;
 }
 
 namespace {
 
-// How long a command asked to end (the program is quitting) gets before it is
-// killed.
+// How long the commands asked to end (the program is quitting) get before
+// they are killed: one time for the whole way out, however many are stopped
+// on it, so a command deaf to the request costs the ending one grace time,
+// not one for every phrase.
 constexpr int STOP_GRACE_MS = 1000;
+// When that time runs out; 0 until the first command is stopped.
+uint64_t stop_deadline_ms = 0;
 // How often the window is looked after while a command runs: often enough
 // that a picture laid bare is redrawn at once and the desktop never finds the
 // window unresponsive, seldom enough to cost nothing.
@@ -158,9 +174,10 @@ class RunningCommand {
   // Asks the command and everything it started to end, and kills what is
   // still there after the grace time.
   void stop() {
-    kill(-pid_, SIGTERM);
-    const uint64_t until = plain_ms() + STOP_GRACE_MS;
+    if (stop_deadline_ms == 0) stop_deadline_ms = plain_ms() + STOP_GRACE_MS;
+    const uint64_t until = stop_deadline_ms;
     int status;
+    if (plain_ms() < until) kill(-pid_, SIGTERM);
     while (plain_ms() < until) {
       if (ended(&status) && !group_alive(pid_)) return;
       wait(reaped_ ? 10 : WAIT_STEP_MS);
@@ -241,6 +258,8 @@ int run_command(const char* program, const char* argument) {
   running_now = nullptr;
   return status;
 }
+
+void reset_stop_grace() { stop_deadline_ms = 0; }
 
 void stop_running_command() {
   if (running_now) running_now->stop();

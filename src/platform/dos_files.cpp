@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,12 +25,19 @@ bool writes_failing = false;
 // The names that existed in more than one case and have been told about in
 // this run: each is named once, not at every open.
 std::set<std::string> told_names;
+// The files of other users named on standard error in this run, each once.
+std::set<std::string> told_foreign;
 
-// The working directory KESTRIM holds its lock on, and the open directory
-// that carries the lock; -1 while none is held.
-int lock_fd = -1;
+// The working directory KESTRIM holds its lock on, and what carries the
+// lock: the open directory and its picture file; -1 for each not held.
+int lock_dir_fd = -1;
+int lock_file_fd = -1;
 dev_t lock_dev = 0;
 ino_t lock_ino = 0;
+
+// The file of a run directory that carries the lock where the directory
+// cannot: every run reads it and no save ever replaces it.
+const char* const LOCK_FILE = "chip.map";
 
 struct NameParts {
   std::string dir;  // "" for the current directory, else ending in '/'
@@ -132,10 +140,79 @@ int open_flags(const char* mode) {
   }
 }
 
+// Says once per run, on standard error, that a file of another user's (or a
+// link another user planted) is left alone: the "FILE ... not found" of the
+// program's own lines would not tell why.
+void tell_left_alone(const std::string& path, uid_t owner, const char* what) {
+  if (!told_foreign.insert(path).second) return;
+  const passwd* pw = getpwuid(owner);
+  const std::string who = pw && pw->pw_name ? pw->pw_name : "uid " + std::to_string(owner);
+  std::fprintf(stderr, "KESTRIM: %s is %s of another user (%s); it is left alone\n", path.c_str(),
+               what, who.c_str());
+  std::fflush(stderr);
+}
+
+// Whether the link at path may be followed: one of this user's own, or one
+// of the owner of the directory it lies in. Any other was put there by
+// someone else, and following it would let them steer what KESTRIM reads or
+// overwrites.
+bool link_is_trusted(const std::string& path, const struct stat& link_st) {
+  if (link_st.st_uid == geteuid()) return true;
+  const std::string dir = split_name(path).dir;
+  struct stat dir_st;
+  return stat(dir.empty() ? "." : dir.c_str(), &dir_st) == 0 && dir_st.st_uid == link_st.st_uid;
+}
+
+// The file a name stands for once its symbolic links are followed, each
+// relative to the link's own directory; the name itself when it is no link.
+// Empty, with errno set, for links that go round in a circle and for a link
+// that must not be followed. A link of the directory's owner that is not
+// this user's leads only to a file of that same owner's (whoever made the
+// link could write it anyway) or, for anyone but the superuser, to one of
+// this user's own (a save gives the file to the user who saves it). So no
+// one steers the superuser into a file of its own or of a third user's.
+std::string follow_links(const std::string& path) {
+  std::string at = path;
+  bool steered = false;
+  uid_t steered_by = 0;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      if (!steered) return at;
+      struct stat target;
+      if (stat(at.c_str(), &target) == 0 &&
+          (target.st_uid == steered_by || (geteuid() != 0 && target.st_uid == geteuid())))
+        return at;
+      tell_left_alone(path, steered_by, "a link");
+      errno = EACCES;
+      return std::string();
+    }
+    const bool own = st.st_uid == geteuid();
+    if (!link_is_trusted(at, st) || (!own && steered && st.st_uid != steered_by)) {
+      tell_left_alone(at, st.st_uid, "a link");
+      errno = EACCES;
+      return std::string();
+    }
+    if (!own) {
+      steered = true;
+      steered_by = st.st_uid;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) return at;
+    const std::string to(target, static_cast<size_t>(n));
+    at = to[0] == '/' ? to : split_name(at).dir + to;
+  }
+  errno = ELOOP;
+  return std::string();
+}
+
 // Opens a data file without ever waiting on it: a FIFO, a device or a
 // directory under a data file's name is a file that cannot be opened, and so
 // is a file whose mode forbids what the open asks.
-int open_regular_file(const std::string& path, int flags) {
+int open_regular_file(const std::string& asked, int flags) {
+  const std::string path = follow_links(asked);
+  if (path.empty()) return -1;
   const int access = flags & O_ACCMODE;
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
@@ -145,11 +222,13 @@ int open_regular_file(const std::string& path, int flags) {
     }
     if ((access != O_WRONLY && !may_open(path, st, false)) ||
         (access != O_RDONLY && !may_open(path, st, true))) {
+      if (st.st_uid != geteuid()) tell_left_alone(path, st.st_uid, "a file");
       errno = EACCES;
       return -1;
     }
   }
-  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  // The links are followed already; one put under the name since is not.
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   // Whatever took the name since the look above is checked again.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -212,8 +291,13 @@ void sync_directory(const std::string& dir) {
 // file removes the ones old enough that no save can still be writing them.
 constexpr time_t STALE_TEMPORARY_SECONDS = 60;
 
+// What a save's temporary copy carries after the file's own name, before
+// the six characters that make it unique: no file of the user's is named so,
+// and only files named so are ever removed.
+const char* const TEMPORARY_MARK = ".kestrim-save-";
+
 void remove_stale_temporaries(const NameParts& parts, const std::string& keep) {
-  const std::string prefix = "." + parts.base + ".";
+  const std::string prefix = "." + parts.base + TEMPORARY_MARK;
   DIR* dir = opendir(parts.dir.empty() ? "." : parts.dir.c_str());
   if (!dir) return;
   const time_t now = time(nullptr);
@@ -232,21 +316,6 @@ mode_t new_file_mode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
-}
-
-// The file a name stands for once its symbolic links are followed, each
-// relative to the link's own directory; the name itself when it is no link.
-// Empty for links that go round in a circle.
-std::string follow_links(const std::string& path) {
-  std::string at = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    char target[PATH_MAX];
-    const ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
-    if (n < 0) return at;
-    const std::string to(target, static_cast<size_t>(n));
-    at = to[0] == '/' ? to : split_name(at).dir + to;
-  }
-  return std::string();
 }
 
 // For a directory that takes no new files: the new bytes are written over the
@@ -360,14 +429,18 @@ bool dos_replace_file(const char* name, const void* data, size_t length) {
   // own directory, and the link stays as the user made it.
   const std::string target = follow_links(dos_resolve(name));
   const NameParts parts = split_name(target);
-  if (parts.base.empty()) return false;
+  if (target.empty() || parts.base.empty()) return false;
   struct stat old_st;
   const bool exists = stat(target.c_str(), &old_st) == 0;
   // A file this user could not open for writing is never replaced, and
   // neither is anything that is not a plain file.
-  if (exists && (!S_ISREG(old_st.st_mode) || !may_open(target, old_st, true))) return false;
+  if (exists && (!S_ISREG(old_st.st_mode) || !may_open(target, old_st, true))) {
+    if (S_ISREG(old_st.st_mode) && old_st.st_uid != geteuid())
+      tell_left_alone(target, old_st.st_uid, "a file");
+    return false;
+  }
 
-  std::string temp = parts.dir + "." + parts.base + ".XXXXXX";
+  std::string temp = parts.dir + "." + parts.base + TEMPORARY_MARK + "XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     const bool no_new_files = errno == EACCES || errno == EPERM;
@@ -412,41 +485,84 @@ FILE* dos_create_fresh(const char* name) {
   return f;
 }
 
-DirectoryLock dos_lock_directory(const char* dir) {
-  const char* path = dir && *dir ? dir : ".";
-  struct stat st;
-  if (stat(path, &st) != 0) return DirectoryLock::UNAVAILABLE;
-  // The directory locked before, if it is still there (a removed one's number
-  // may be given to a new directory).
-  struct stat held;
-  if (lock_fd >= 0 && st.st_dev == lock_dev && st.st_ino == lock_ino &&
-      fstat(lock_fd, &held) == 0 && held.st_nlink > 0)
-    return DirectoryLock::TAKEN;
-  dos_unlock_directory();
-  // The directory itself carries the lock, so it needs no file of its own
-  // and works where no new file can be made.
-  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+// Takes the lock on fd for good; BUSY when another process holds it, and
+// TAKEN or UNAVAILABLE for the file system's say.
+DirectoryLock lock_on(int fd, int* held) {
   if (fd < 0) return DirectoryLock::UNAVAILABLE;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
     close(fd);
     return busy ? DirectoryLock::BUSY : DirectoryLock::UNAVAILABLE;
   }
-  lock_fd = fd;
-  lock_dev = st.st_dev;
-  lock_ino = st.st_ino;
+  *held = fd;
   return DirectoryLock::TAKEN;
 }
 
+// The directory's own picture file, never one a link leads to: a picture
+// shared by many run directories would make them all one.
+int open_lock_file(const char* dir) {
+  const std::string path = dos_resolve((std::string(dir) + "/" + LOCK_FILE).c_str());
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+DirectoryLock dos_lock_directory(const char* dir) {
+  const char* path = dir && *dir ? dir : ".";
+  struct stat st;
+  if (stat(path, &st) != 0) return DirectoryLock::UNAVAILABLE;
+  // The directory locked before, if it is still there (a removed one's number
+  // may be given to a new directory), keeps what it holds.
+  struct stat held;
+  const int holder = lock_dir_fd >= 0 ? lock_dir_fd : lock_file_fd;
+  if (holder < 0 || st.st_dev != lock_dev || st.st_ino != lock_ino ||
+      (lock_dir_fd >= 0 && (fstat(lock_dir_fd, &held) != 0 || held.st_nlink == 0))) {
+    dos_unlock_directory();
+    lock_dev = st.st_dev;
+    lock_ino = st.st_ino;
+  }
+  // Both the directory and its picture carry the lock, each where it can: a
+  // directory this user may not list (mode 711) cannot be opened, and a
+  // directory's first start has no picture yet. A second KESTRIM meets the
+  // first on whichever the first could take.
+  DirectoryLock on_dir = lock_dir_fd >= 0 ? DirectoryLock::TAKEN : DirectoryLock::UNAVAILABLE;
+  if (lock_dir_fd < 0) {
+    on_dir = lock_on(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC), &lock_dir_fd);
+    if (on_dir == DirectoryLock::BUSY) return DirectoryLock::BUSY;
+  }
+  DirectoryLock on_file = lock_file_fd >= 0 ? DirectoryLock::TAKEN : DirectoryLock::UNAVAILABLE;
+  if (lock_file_fd < 0) {
+    on_file = lock_on(open_lock_file(path), &lock_file_fd);
+    if (on_file == DirectoryLock::BUSY) {
+      dos_unlock_directory();
+      return DirectoryLock::BUSY;
+    }
+  }
+  return on_dir == DirectoryLock::TAKEN || on_file == DirectoryLock::TAKEN
+             ? DirectoryLock::TAKEN
+             : DirectoryLock::UNAVAILABLE;
+}
+
 void dos_unlock_directory() {
-  if (lock_fd < 0) return;
-  close(lock_fd);
-  lock_fd = -1;
+  for (int* fd : {&lock_dir_fd, &lock_file_fd}) {
+    if (*fd < 0) continue;
+    close(*fd);
+    *fd = -1;
+  }
 }
 
 void dos_files_reset() {
   writes_failing = false;
   told_names.clear();
+  told_foreign.clear();
   dos_unlock_directory();
 }
 

@@ -42,12 +42,15 @@ bool dos_replace_file(const char* name, const void* data, size_t length);
 // name is removed first, never written through. nullptr on failure.
 FILE* dos_create_fresh(const char* name);
 
-// One KESTRIM to a directory: an advisory lock on the directory itself, held
-// until the process ends (or another directory is locked).
+// One KESTRIM to a directory: an advisory lock on the directory itself and
+// on its picture file (chip.map, when it is a file of the directory's own),
+// each where it can be taken, held until the process ends (or another
+// directory is locked). A directory the user may not list still gets the
+// lock on its picture.
 enum class DirectoryLock {
   TAKEN,        // this process holds it now
   BUSY,         // another process holds it
-  UNAVAILABLE,  // the file system keeps no locks, or the directory cannot be opened
+  UNAVAILABLE,  // the file system keeps no locks, or neither can be opened
 };
 DirectoryLock dos_lock_directory(const char* dir);
 void dos_unlock_directory();

@@ -15,10 +15,9 @@ namespace {
 // longer would act later on whatever the pointer has moved to since.
 constexpr uint64_t PRESS_KEPT_MS = 100;
 
-uint64_t driver_now_ms() {
-  const Backend& backend = platform_backend();
-  return backend.now_ms ? backend.now_ms() : 0;
-}
+// Every member of the installed backend is set (its default where it gave
+// none), the clock too.
+uint64_t driver_now_ms() { return platform_backend().now_ms(); }
 
 struct MouseState {
   bool available = true;

@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
+#include "platform/shown_text.h"
 #include "platform/steady_clock.h"
 
 namespace {
@@ -26,9 +27,11 @@ void plain_sleep_ms(unsigned ms) { std::this_thread::sleep_for(std::chrono::mill
 void silent(unsigned) {}
 void no_pointer(int, int, int, int) {}
 bool run_for_real(const char*, const char*, int*) { return false; }
+bool serves_none(const char*) { return false; }
 void not_recorded(const char*) {}
 void plain_exit(int code) { std::exit(code); }
 void no_message_box(const char*, const char*) {}
+void not_said(ShownText, const char*) {}
 void system_time_of_day(int* hours, int* minutes, int* seconds) {
   const std::time_t now = std::time(nullptr);
   std::tm local = {};
@@ -62,6 +65,7 @@ Backend with_defaults(const Backend& b) {
   if (!filled.tone) filled.tone = silent;
   if (!filled.confine_pointer) filled.confine_pointer = no_pointer;
   if (!filled.intercept_command) filled.intercept_command = run_for_real;
+  if (!filled.serves_command) filled.serves_command = serves_none;
   if (!filled.record_stdout) filled.record_stdout = not_recorded;
   if (!filled.exit) filled.exit = plain_exit;
   // A backend that cannot open a display has none.
@@ -69,6 +73,7 @@ Backend with_defaults(const Backend& b) {
     filled.display_available = b.open_display ? [] { return true; } : no_display;
   if (!filled.time_of_day) filled.time_of_day = system_time_of_day;
   if (!filled.message_box) filled.message_box = no_message_box;
+  if (!filled.shown_text) filled.shown_text = not_said;
   return filled;
 }
 
@@ -116,17 +121,45 @@ void start_beat() {
   beat_wanted.notify_one();
 }
 
+// The beat counted in polls, where it has no thread: the polls a run is
+// given, halved or doubled at each look so that a run lasts about a beat of
+// the clock the looks read anyway.
+constexpr uint32_t MOST_POLLS_IN_A_RUN = 1u << 24;
+// The window's runs are ended by the beat's thread, or after this many polls
+// (a few hundredths of a second) should that thread be kept from running.
+constexpr uint32_t POLLS_UNTIL_THE_BEAT = 1u << 24;
+bool counted_beat_runs = false;
+uint32_t polls_in_a_run = 1;
+uint64_t run_started_ms = 0;
+
+uint32_t next_run_polls() {
+  const uint64_t now = last_read_ms;
+  if (now == run_started_ms) {
+    polls_in_a_run = std::min(polls_in_a_run * 2, MOST_POLLS_IN_A_RUN);
+  } else if (now - run_started_ms > static_cast<uint64_t>(BEAT_INTERVAL.count())) {
+    polls_in_a_run = std::max(polls_in_a_run / 2, 1u);
+  }
+  run_started_ms = now;
+  return polls_in_a_run;
+}
+
 // A wait ends the run of polls: the beat stops and the next poll looks.
 void stop_beat() {
   polls_without_wait = 0;
+  counted_beat_runs = false;
+  polls_in_a_run = 1;
   if (beat_wanted.load(std::memory_order_relaxed)) {
     beat_wanted.store(false, std::memory_order_release);
   }
   platform_beat::look.store(true, std::memory_order_relaxed);
+  platform_beat::polls_left = 0;
 }
 
 std::atomic<bool> quit_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets it");
+// The program ends because its display went away; the hook's own work may run
+// into the lost display again, and is run once.
+bool ending_without_display = false;
 
 // How long a loop that found nothing to do lets the process sleep at most. A
 // key, a click or a window event wakes it at once, a picture waiting for the
@@ -156,11 +189,17 @@ int idle_wait_ms() {
 void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
 void on_broken_pipe(int) {}
 
+void nothing_lost(const char*) {}
+
 }  // namespace
+
+void (*on_display_lost)(const char* what) = nothing_lost;
+void (*on_save_request)() = nothing;
 
 namespace platform_beat {
 std::atomic<bool> look{true};
-}
+uint32_t polls_left = 0;
+}  // namespace platform_beat
 
 void platform_use_backend(const Backend* backend) {
   // Copied first: the record handed in may be the one installed now.
@@ -187,7 +226,16 @@ uint64_t platform_now_ms() {
 
 void platform_poll_looked() {
   if (!current->beats) return;
-  if (beat_wanted.load(std::memory_order_relaxed)) {
+  if (current->beats_by_count) {
+    if (counted_beat_runs) {
+      platform_beat::polls_left = next_run_polls();
+      platform_beat::look.store(false, std::memory_order_relaxed);
+    } else if (++polls_without_wait >= POLLS_BEFORE_BEAT) {
+      counted_beat_runs = true;
+      run_started_ms = last_read_ms;
+    }
+  } else if (beat_wanted.load(std::memory_order_relaxed)) {
+    platform_beat::polls_left = POLLS_UNTIL_THE_BEAT;
     platform_beat::look.store(false, std::memory_order_relaxed);
   } else if (++polls_without_wait >= POLLS_BEFORE_BEAT) {
     start_beat();
@@ -224,7 +272,10 @@ void platform_sleep_ms(unsigned ms) {
 
 bool platform_quit_requested() { return quit_requested.load(std::memory_order_relaxed); }
 void platform_request_quit() { quit_requested.store(true, std::memory_order_relaxed); }
-void platform_clear_quit() { quit_requested.store(false, std::memory_order_relaxed); }
+void platform_clear_quit() {
+  quit_requested.store(false, std::memory_order_relaxed);
+  ending_without_display = false;
+}
 
 void platform_install_signal_handlers() {
   struct sigaction action = {};
@@ -250,6 +301,10 @@ void platform_message_box(const char* title, const char* text) {
   current->message_box(title, text);
 }
 
+void show_as_text(ShownText kind, const char* text) {
+  if (text) current->shown_text(kind, text);
+}
+
 [[noreturn]] void platform_exit(int code) {
   std::fflush(stdout);
   current->exit(code);
@@ -258,11 +313,9 @@ void platform_message_box(const char* title, const char* text) {
 }
 
 [[noreturn]] void platform_display_lost(const char* what) {
-  // The hook's own work may run into the lost display again; it is run once.
-  static bool ending = false;
-  if (!ending) {
-    ending = true;
-    if (on_display_lost) on_display_lost(what);
+  if (!ending_without_display) {
+    ending_without_display = true;
+    on_display_lost(what);
   }
   std::fprintf(stderr, "%s\n", what);
   platform_exit(1);

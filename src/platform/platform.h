@@ -16,13 +16,27 @@ uint64_t platform_now_ms();
 // the window system and the keys only when the platform's beat, about once a
 // millisecond, says something may have changed; the polls between look at
 // nothing. The beat runs only while polls come without a wait between them.
+// Where no second thread can run (the browser's page) the beat is a number
+// of polls instead, set at each look so that a run of polls lasts about as
+// long as a beat.
 namespace platform_beat {
 extern std::atomic<bool> look;  // the next poll must look
-}
+extern uint32_t polls_left;     // polls that may still skip before one must look
+}  // namespace platform_beat
 // Whether this poll may skip looking: the beat runs and has not come since
 // the last poll that looked.
 inline bool platform_poll_may_skip() {
   return !platform_beat::look.load(std::memory_order_relaxed);
+}
+// How many polls from now on may skip at most; the beat may end the run
+// sooner (0: the next poll must look).
+inline uint32_t platform_polls_may_skip() {
+  return platform_poll_may_skip() ? platform_beat::polls_left : 0;
+}
+// Said for polls that skipped, one by one or a run at a time.
+inline void platform_polls_skipped(uint32_t n) {
+  platform_beat::polls_left -= n;
+  if (platform_beat::polls_left == 0) platform_beat::look.store(true, std::memory_order_relaxed);
 }
 // Said by a poll that looked; starts the beat once polls come without pause.
 void platform_poll_looked();
@@ -48,7 +62,12 @@ void platform_message_box(const char* title, const char* text);
 // The display is gone for good (its server ended, or closed the connection):
 // the backend calls this from wherever it found out and draws nothing more.
 // The program's hook tells what happened, keeps what must not be lost and
-// ends the program; without one (or when it returns) the program ends with
-// code 1 after a line on standard error. Never returns.
+// ends the program; when it returns (by default it does nothing) the program
+// ends with code 1 after a line on standard error. Never returns.
 [[noreturn]] void platform_display_lost(const char* what);
 extern void (*on_display_lost)(const char* what);
+
+// The machine's host asks for what was learned to be written now: the page
+// before it hands the learned files out, and as its tab goes. Pointed at the
+// program's save; by default nothing is written.
+extern void (*on_save_request)();

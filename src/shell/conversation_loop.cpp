@@ -8,7 +8,9 @@
 #include "engine/conversation.h"
 #include "engine/speech.h"
 #include "platform/bgi.h"
+#include "platform/shown_text.h"
 #include "shell/welcome.h"
+#include "ui/draw.h"
 #include "ui/text_output.h"
 #include "ui/window_table.h"
 
@@ -18,7 +20,7 @@ namespace {
 static_assert(2 * QUESTION_LIMIT + 1 + 1 <= REPLY_SIZE, "a reply and its full stop must fit");
 
 // The activity colour: black while the program waits, red while it answers.
-void activity_colour(int red) { setrgbpalette(5, red, 0, 0); }
+void activity_colour(int red) { setrgbpalette(ACTIVITY_COLOUR, red, 0, 0); }
 
 bool says_bye(const char* padded) {
   char upper[QUESTION_SIZE];
@@ -46,6 +48,7 @@ void conversation_loop() {
       n = QUESTION_LIMIT;
     }
     activity_colour(63);
+    if (n > 0) show_as_text(ShownText::QUESTION, question);
     std::memset(question + n, ' ', n);
     question[2 * n] = '\0';
     if (says_bye(question)) return;

@@ -1,7 +1,11 @@
-// The calls that the lower layers make upwards, wired to the program's own
-// functions. They are set before the program starts, so every piece of it
-// behaves the same whether the whole program runs or only that piece.
+// The calls that the lower layers make upwards, pointed at the program's own
+// functions. Each lower layer defines its own pointers with a default that
+// does nothing, so it links and runs without the program above it; here the
+// program wires every one, each time a backend is installed, so a run starts
+// with them as the program meant them even after a test pointed one
+// elsewhere.
 #include "commands/commands.h"
+#include "common/starting_state.h"
 #include "input/keyboard.h"
 #include "input/line_input.h"
 #include "platform/platform.h"
@@ -14,13 +18,18 @@ namespace {
 // Without its picture the main screen cannot be shown.
 void chip_picture_missing() { error_exit(4); }
 
-}  // namespace
+void wire_program_hooks() {
+  on_quit_request = goodbye;
+  on_autosave = save_learned;
+  on_command_key = run_command_key;
+  on_title_bar = welcome;
+  on_farewell_box = goodbye;
+  on_main_screen_drawn = update_clock;
+  on_chip_picture_missing = chip_picture_missing;
+  on_display_lost = end_without_display;
+  on_save_request = save_learned;
+}
 
-void (*on_quit_request)() = goodbye;
-void (*on_autosave)() = save_learned;
-void (*on_command_key)(uint16_t key) = run_command_key;
-void (*on_title_bar)() = welcome;
-void (*on_farewell_box)() = goodbye;
-void (*on_main_screen_drawn)() = update_clock;
-void (*on_chip_picture_missing)() = chip_picture_missing;
-void (*on_display_lost)(const char* what) = end_without_display;
+const StartingState program_hooks(wire_program_hooks);
+
+}  // namespace

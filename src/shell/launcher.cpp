@@ -16,6 +16,7 @@
 #include "install_paths.h"
 #include "platform/command_runner.h"
 #include "platform/dos_files.h"
+#include "ui/main_screen.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,7 @@ std::string user_data_home() {
 // one left over, would otherwise keep every start from the menu (which starts
 // in ~) out of the user's data directory.
 bool is_dos_run_directory(const fs::path& dir) {
-  if (!has_file(dir, "chip.map")) return false;
+  if (!has_file(dir, CHIP_PICTURE_FILE)) return false;
   const std::string home = home_directory();
   std::error_code ec;
   return home.empty() || !fs::equivalent(dir, home, ec);
@@ -113,8 +114,9 @@ bool is_executable(const fs::path& p) {
 
 // The speech command, first found of: the one the user names in
 // KESTRIM_SPEECH_COMMAND, a `read` of the user's own in the data directory,
-// the installation's (which speaks with espeak-ng), and else whatever `read`
-// PATH gives. The installation's comes before PATH, so that a `read` of the
+// the installation's (which speaks with espeak-ng, else through the
+// desktop's speech service with spd-say), and else whatever `read` PATH
+// gives. The installation's comes before PATH, so that a `read` of the
 // system in the same bin directory does not stand in for it; the build tree
 // keeps it in bin/ beside the program.
 void choose_speech_command(const fs::path& exe_dir, const fs::path& prefix, LaunchPlan* plan) {
@@ -124,6 +126,9 @@ void choose_speech_command(const fs::path& exe_dir, const fs::path& prefix, Laun
     // directory it moves into.
     const bool is_path = std::strchr(named, '/') != nullptr;
     plan->speech_command = is_path ? fs::absolute(named).lexically_normal().string() : named;
+    plan->speech_how_to_get =
+        "KESTRIM_SPEECH_COMMAND names it: install that program, or unset KESTRIM_SPEECH_COMMAND "
+        "to speak through the speech command that comes with KESTRIM.";
     return;
   }
   const std::string user = user_data_home();
@@ -136,7 +141,11 @@ void choose_speech_command(const fs::path& exe_dir, const fs::path& prefix, Laun
     std::error_code ec;
     if (fs::is_regular_file(dir / "read", ec)) {
       plan->speech_command = (dir / "read").string();
-      plan->speech_needs = "espeak-ng";
+      plan->speech_needs = {"espeak-ng", "spd-say"};
+      plan->speech_how_to_get =
+          "Install the package espeak-ng, or speech-dispatcher to speak with the desktop's own "
+          "voice settings (on Debian or Ubuntu: sudo apt install espeak-ng), then start KESTRIM "
+          "with speech again.";
       return;
     }
   }
@@ -167,7 +176,7 @@ LaunchPlan plan_launch(const std::string& executable_path) {
   const fs::path prefix = install_prefix(exe_dir);
   const fs::path share = under_prefix(prefix, KESTRIM_INSTALL_DATADIR) / "kestrim";
   choose_speech_command(exe_dir, prefix, &plan);
-  if (!has_file(share, "chip.map")) return plan;
+  if (!has_file(share, CHIP_PICTURE_FILE)) return plan;
   plan.installed_data = share.string();
   if (is_dos_run_directory(fs::current_path(ec))) return plan;
   plan.user_data = user_data_home();
@@ -176,7 +185,7 @@ LaunchPlan plan_launch(const std::string& executable_path) {
 
 bool carry_out_launch(const LaunchPlan& plan) {
   if (!plan.speech_command.empty()) {
-    choose_command(SPEECH_COMMAND, plan.speech_command, plan.speech_needs);
+    choose_command(SPEECH_COMMAND, plan.speech_command, plan.speech_needs, plan.speech_how_to_get);
   }
   if (plan.user_data.empty()) return true;
   std::error_code ec;

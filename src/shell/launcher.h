@@ -6,12 +6,16 @@
 // home directory is not one of those, whatever it holds.
 #pragma once
 #include <string>
+#include <vector>
 
 struct LaunchPlan {
   std::string installed_data;  // <prefix>/share/kestrim, empty when not installed
   std::string user_data;       // the per-user directory, empty when not used
   std::string speech_command;  // the speech command chosen, empty for `read` on PATH
-  std::string speech_needs;    // a program the chosen speech command needs
+  // Programs the chosen speech command needs one of, and what to tell a user
+  // who has none of them or whose named command is missing.
+  std::vector<std::string> speech_needs;
+  std::string speech_how_to_get;
 };
 
 // Decides from the executable's path and the environment; changes nothing.

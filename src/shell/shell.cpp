@@ -9,6 +9,7 @@
 
 #include "commands/commands.h"
 #include "common/settings.h"
+#include "common/starting_state.h"
 #include "dict/dictionary.h"
 #include "engine/bit_memory.h"
 #include "engine/speech.h"
@@ -36,6 +37,9 @@ constexpr int DISPLAY_LOST_CODE = 5;
 // Until the learned files have been read, a save would write empty tables
 // over them.
 bool learned_data_loaded = false;
+
+void reset_shell_state() { learned_data_loaded = false; }
+const StartingState shell_start(reset_shell_state);
 
 }  // namespace
 
@@ -88,9 +92,18 @@ void start_up() {
 
 void claim_working_directory() {
   // Two KESTRIM on one directory would mix what each learned and undo each
-  // other's saves: the second ends before it reads any file. A file system
-  // that keeps no locks lets every start through, as before.
-  if (dos_lock_directory(".") != DirectoryLock::BUSY) return;
+  // other's saves: the second ends before it reads any file. Where no lock
+  // can be taken at all the start goes on, and says so.
+  const DirectoryLock lock = dos_lock_directory(".");
+  if (lock == DirectoryLock::UNAVAILABLE) {
+    char dir[PATH_MAX];
+    std::fprintf(stderr,
+                 "KESTRIM: no lock can be taken in %s; a second KESTRIM started there is not "
+                 "stopped\n",
+                 getcwd(dir, sizeof dir) ? dir : "this directory");
+    std::fflush(stderr);
+  }
+  if (lock != DirectoryLock::BUSY) return;
   error_exit(EXIT_ALREADY_RUNNING);
 }
 
@@ -115,6 +128,9 @@ void error_exit(int16_t code) {
     case 2:
       dos_printf("Not correct comand line key for sound blaster\n");
       dos_printf(" Run   %s.EXE [-S]\n", prog_name);
+      // The lines above are the program's own; this one tells a user of
+      // today where the switches are explained.
+      std::fprintf(stderr, "Try 'kestrim --help' for more information.\n");
       break;
     case 3:
       dos_printf("You input extra line parametr\n");
@@ -127,6 +143,8 @@ void error_exit(int16_t code) {
                                (getcwd(dir, sizeof dir) ? dir : "this directory") +
                                ". Only one can use the files there; this one ends.";
       dos_printf("%s\n", text.c_str());
+      // Standard error too: that is where a shell or a service log looks.
+      std::fprintf(stderr, "%s\n", text.c_str());
       platform_message_box(prog_name, text.c_str());
       break;
     }

@@ -1,5 +1,7 @@
 // The program in a browser tab.
-#include "commands/commands.h"
+#include <emscripten.h>
+
+#include "engine/bit_memory.h"
 #include "platform/backend.h"
 #include "platform/backend/web/web_backend.h"
 #include "platform/backend_install.h"
@@ -9,6 +11,13 @@
 int main(int argc, char** argv) {
   web_enter_run_directory();
   platform_install_backend(web_backend());
-  web_set_save_handler(save_learned);
   return kestrim_main(argc, argv);
+}
+
+extern "C" {
+// The feeds SLEEP's dreams made since the page started, for the browser's
+// benchmark; read while the program waits or yields to the page.
+EMSCRIPTEN_KEEPALIVE double kestrim_feeds_dreamed() {
+  return static_cast<double>(memory_feeds_dreamed);
+}
 }

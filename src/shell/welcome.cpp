@@ -82,6 +82,8 @@ void welcome() {
         sparkle(s.x, s.y, DARK, GUARD_COLOUR, OUT_MS);
       }
       putpixel(s.x, s.y, colour);
+      // A quit asked for meanwhile cuts the pause short (the platform's
+      // pauses end on it); the poll below then takes the way out.
       delay(TWINKLE_MS);
     }
     uint16_t key = 0;

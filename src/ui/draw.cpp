@@ -1,6 +1,7 @@
 #include "ui/draw.h"
 
 #include "common/settings.h"
+#include "common/starting_state.h"
 #include "platform/bgi.h"
 
 int16_t line_height{};
@@ -113,3 +114,7 @@ void inset_char_box(int16_t x, int16_t y, int16_t* right, int16_t* bottom, int16
 }
 
 void reset_draw_state() { line_height = 0; }
+
+namespace {
+const StartingState draw_start(reset_draw_state);
+}  // namespace

@@ -4,6 +4,10 @@
 
 extern int16_t line_height;
 
+// The palette entry of the activity colour: red while the program answers or
+// a button glows, black while it waits.
+constexpr int ACTIVITY_COLOUR = 5;
+
 void set_text_style(int16_t style);
 int16_t draw_text(int16_t x, int16_t y, const char* text);
 int16_t shadow_text(int16_t x, int16_t y, const char* text);

@@ -45,7 +45,12 @@ bool picture_header_fits(const uint8_t* block) {
   return size.width == CHIP_W && size.height == CHIP_H;
 }
 
+void nothing() {}
+
 }  // namespace
+
+void (*on_main_screen_drawn)() = nothing;
+void (*on_chip_picture_missing)() = nothing;
 
 bool open_start_up_screen() {
   registerfarbgifont(&triplex_font_data);
@@ -63,7 +68,7 @@ bool open_start_up_screen() {
 
 void set_start_up_palette() {
   setrgbpalette(3, 13, 13, 13);
-  setrgbpalette(5, 0, 0, 0);
+  setrgbpalette(ACTIVITY_COLOUR, 0, 0, 0);
   setrgbpalette(4, 63, 0, 0);
 }
 
@@ -72,9 +77,9 @@ void set_border_color(uint8_t colour) { video_set_overscan(colour); }
 void load_chip_picture() {
   full_screen_viewport();
   const unsigned n = imagesize(CHIP_LEFT, CHIP_TOP, CHIP_RIGHT, CHIP_BOTTOM);
-  FILE* f = dos_fopen("chip.map", "rb");
+  FILE* f = dos_fopen(CHIP_PICTURE_FILE, "rb");
   if (f == nullptr) {
-    if (on_chip_picture_missing) on_chip_picture_missing();
+    on_chip_picture_missing();
     return;
   }
   // A short file, a foreign header or no buffer leaves the picture area as it
@@ -123,7 +128,7 @@ void draw_main_screen() {
                        SLOT_SPEAKER_BUTTON, SLOT_SLEEP_BUTTON})
     draw_button(win_table[slot], 0);
 
-  if (on_main_screen_drawn) on_main_screen_drawn();
+  on_main_screen_drawn();
 
   if (sound_switch != 0) set_button_state(SLOT_SPEAKER_BUTTON, 1);
 }

@@ -2,6 +2,7 @@
 // pointer lives with the drawing; without a driver every call does nothing.
 #include "ui/mouse.h"
 
+#include "common/starting_state.h"
 #include "platform/mouse_driver.h"
 
 int16_t mouse_present{};
@@ -40,3 +41,7 @@ void mouse_read(int16_t* y, int16_t* x, int16_t* left, int16_t* right) {
 }
 
 void reset_mouse_state() { mouse_present = 0; }
+
+namespace {
+const StartingState mouse_start(reset_mouse_state);
+}  // namespace

@@ -1,8 +1,11 @@
 #include "ui/text_output.h"
 
 #include <cstring>
+#include <string>
 
+#include "common/starting_state.h"
 #include "platform/bgi.h"
+#include "platform/shown_text.h"
 #include "ui/draw.h"
 #include "ui/mouse.h"
 #include "ui/window_render.h"
@@ -42,15 +45,19 @@ void print_in_window(const char* text, WindowRec rec, int16_t mode, int16_t y, i
   int16_t cx = x;
   int16_t n = 0;
   const size_t length = std::strlen(text);
+  // The words as they stand on the screen, for whoever reads them as text.
+  std::string shown;
   for (size_t i = 0; i < length; ++i) {
     const char c = text[i];
     if (c == 13) {
       ++n;
       cx = x;
+      shown += '\n';
       continue;
     }
     // The program never shows the digit zero.
     if (c == '0') continue;
+    shown += c;
     const char one[2] = {c, '\0'};
     cx = static_cast<int16_t>(cx +
                               draw_text(cx, static_cast<int16_t>(y + PRINT_LINE_PITCH * n), one));
@@ -59,6 +66,8 @@ void print_in_window(const char* text, WindowRec rec, int16_t mode, int16_t y, i
       cx = x;
     }
   }
+  if (mode == PRINT_GREETING) show_as_text(ShownText::GREETING, shown.c_str());
+  if (mode == PRINT_REPLY) show_as_text(ShownText::REPLY, shown.c_str());
 }
 
 void system_message(const char* text) {
@@ -72,6 +81,7 @@ void system_message(const char* text) {
   line[0] = '>';
   std::strncpy(line + 1, text, LOG_MESSAGE_MAX);
   line[1 + LOG_MESSAGE_MAX] = '\0';
+  show_as_text(ShownText::SYSTEM_LINE, line + 1);
 
   set_text_style(log_window.text_style);
   full_screen_viewport();
@@ -89,3 +99,7 @@ void system_message(const char* text) {
 }
 
 void reset_text_output_state() { log_y = log_last_y = 0; }
+
+namespace {
+const StartingState text_output_start(reset_text_output_state);
+}  // namespace

@@ -33,7 +33,7 @@ void fade_activity_colour(int from, int step) {
   const uint64_t start = elapsed_ms();
   for (int i = 0;;) {
     const uint64_t before = elapsed_ms();
-    setrgbpalette(5, from + i * step, 0, 0);
+    setrgbpalette(ACTIVITY_COLOUR, from + i * step, 0, 0);
     if (i == FADE_STEPS - 1) break;
     // A write waits for the display to show it; the next step is the one
     // whose time has come by the time it will be shown.

@@ -4,6 +4,7 @@
 
 #include "common/key_codes.h"
 #include "common/settings.h"
+#include "common/starting_state.h"
 
 WindowRec win_table[32]{};
 WindowRec log_window{};
@@ -67,7 +68,15 @@ void init_window_table() {
   log_window = win_table[SLOT_SYSTEM];
 }
 
+bool point_in_window(const WindowRec& rec, int px, int py) {
+  return rec.x < px && px < rec.x + rec.width && rec.y < py && py < rec.y + rec.height;
+}
+
 void reset_window_table_state() {
   std::memset(win_table, 0, sizeof win_table);
   std::memset(&log_window, 0, sizeof log_window);
 }
+
+namespace {
+const StartingState window_table_start(reset_window_table_state);
+}  // namespace

@@ -48,6 +48,10 @@ struct WindowRec {
 extern WindowRec win_table[32];
 extern WindowRec log_window;
 
+// Whether (px, py) lies inside the window, its edges not included: where a
+// click is taken as the window's.
+bool point_in_window(const WindowRec& rec, int px, int py);
+
 void init_window_table();
 // Puts this piece back as the program finds it at start.
 void reset_window_table_state();

@@ -1,5 +1,6 @@
 // Runs the benchmarks; with --ratios prints only the headline ratios, with
-// --reports only the figures that are not ratios (the window session's).
+// --reports only the figures that are not ratios (the window session's),
+// with --report=NAME only that one of them.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -84,12 +85,16 @@ int main(int argc, char** argv) {
   bool ratios_only = false;
   bool reports_only = false;  // only the figures that are not ratios
   bool filtered = false;
+  const char* only_report = nullptr;
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--ratios")) {
       ratios_only = true;
     } else if (!std::strcmp(argv[i], "--reports")) {
       reports_only = true;
+    } else if (!std::strncmp(argv[i], "--report=", 9)) {
+      reports_only = true;
+      only_report = argv[i] + 9;
     } else if (!std::strcmp(argv[i], "--quick")) {
       bench::quick = true;
     } else {
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   for (const bench::Report& r : bench::reports()) {
-    if (filtered) continue;
+    if (filtered || (only_report && std::strcmp(only_report, r.name) != 0)) continue;
     if (!r.report()) {
       std::fprintf(stderr, "no figures for %s\n", r.name);
       ++missing;

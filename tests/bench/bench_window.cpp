@@ -1,17 +1,23 @@
 // The real window's headline figures, on an X server of the benchmarks' own:
-// the SLEEP loop through the window's own poll against a bare walk over the
-// same bit layout, and a full frame at the window scales users have against
-// a copy of the same number of window bytes.
+// the program's SLEEP through the window's own poll against a bare walk over
+// the same bit layout, and a full frame at the window scales users have
+// against a copy of the same number of window bytes.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bare_walk.h"
 #include "bench_display.h"
 #include "bench_registry.h"
+#include "commands/commands.h"
 #include "engine/bit_memory.h"
 #include "engine/learned_files.h"
 #include "input/keyboard.h"
@@ -34,11 +40,15 @@ bench::Display& shared_display() {
 // that anything saved lands there.
 struct WindowMachine {
   bool ok = false;
+  const char* error = nullptr;
   std::string dir, old_cwd;
-  explicit WindowMachine(benchmark::State& state) {
+  explicit WindowMachine(benchmark::State& state) : WindowMachine() {
+    if (error) state.SkipWithError(error);
+  }
+  WindowMachine() {
     bench::Display& display = shared_display();
     if (!display.ok()) {
-      state.SkipWithError("no X server (Xvfb)");
+      error = "no X server (Xvfb)";
       return;
     }
     bench::use_display(display);
@@ -51,7 +61,7 @@ struct WindowMachine {
     int driver = VGA, mode = VGAHI;
     initgraph(&driver, &mode, "");
     if (!graphics_open()) {
-      state.SkipWithError("no window");
+      error = "no window";
       return;
     }
     init_window_table();
@@ -66,52 +76,73 @@ struct WindowMachine {
   }
 };
 
-constexpr int kFeedsPerIteration = 1 << 16;
+// The program's own SLEEP (sleep_mode, with the window open and its events
+// taken in by its own poll) ended by a key the window system hands the window
+// ms milliseconds after it began: the feeds it made, counted by the program,
+// and the milliseconds from its start to the key.
+struct Dream {
+  double feeds, ms;
+};
 
-// The SLEEP loop as sleep_mode runs it, one key poll and one feed of 0 a
-// turn, with the window open and its events taken in.
-void sleep_loop_window(benchmark::State& state) {
-  WindowMachine machine(state);
-  if (!machine.ok) return;
-  std::memset(bit_memory, 0, sizeof bit_memory);
+Dream sleep_mode_until_key(uint32_t seed, double ms) {
+  bench::BareWalk noise(seed);
+  std::memcpy(bit_memory, noise.cells, sizeof bit_memory);
   memory_cursor = 1;
   last_bit = 0;
-  for (auto _ : state) {
-    // Nothing is saved in the middle of a measurement.
-    autosave_ticks = 0;
-    for (int i = 0; i < kFeedsPerIteration; ++i) {
-      if (any_key_pressed()) state.SkipWithError("a key arrived");
-      memory_op(0, 1);
-    }
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFeedsPerIteration);
+  // Nothing is saved in the middle of a measurement.
+  autosave_ticks = 0;
+  const uint64_t fed_before = memory_feeds_dreamed;
+  const double start = bench::now_ms();
+  double key_at = start;
+  std::thread key([ms, &key_at] {
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(ms * 1000)));
+    key_at = bench::now_ms();
+    SDL_Event event = {};
+    event.type = SDL_TEXTINPUT;
+    std::strcpy(event.text.text, "z");
+    SDL_PushEvent(&event);
+  });
+  sleep_mode();
+  key.join();
+  return {static_cast<double>(memory_feeds_dreamed - fed_before), key_at - start};
 }
 
-// A bare walk over the same layout: 2^18 one-bit cells in 16-bit words, the
-// first cell in the top bit, the cursor doubling plus the bit it stores, and
-// each step storing what the step before it read.
-uint16_t bare_cells[16384];
-
-void bare_sleep_walk(benchmark::State& state) {
-  std::memset(bare_cells, 0, sizeof bare_cells);
-  uint32_t cursor = 1;
-  unsigned last = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kFeedsPerIteration; ++i) {
-      if (cursor >= (1u << 18)) cursor = 1;
-      uint16_t* word = &bare_cells[cursor >> 4];
-      const unsigned shift = 15 - (cursor & 15);
-      const unsigned out = (*word >> shift) & 1u;
-      *word = static_cast<uint16_t>((*word & ~(1u << shift)) | (last << shift));
-      cursor = 2 * cursor + last;
-      last = out;
-    }
-    benchmark::DoNotOptimize(last);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFeedsPerIteration);
+// Feeds a second of the program's SLEEP: two of them, a short and a long one,
+// and what the long one made in its extra time, so that what each SLEEP
+// spends once (the button's fades, the polls before the beat) is left out.
+double sleep_mode_feeds_per_second(uint32_t seed, double ms) {
+  const Dream short_one = sleep_mode_until_key(seed, ms / 4);
+  const Dream long_one = sleep_mode_until_key(seed, ms / 4 + ms);
+  return (long_one.feeds - short_one.feeds) / ((long_one.ms - short_one.ms) / 1000.0);
 }
 
-KESTRIM_WALL_HEADLINE(sleep_loop, sleep_loop_window, bare_sleep_walk);
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// ratio sleep_loop: the program's SLEEP in the window against the bare walk,
+// taken by turns in this process.
+bool report_sleep_loop() {
+  WindowMachine machine;
+  if (!machine.ok) {
+    std::fprintf(stderr, "sleep_loop: %s\n", machine.error);
+    return false;
+  }
+  const int rounds = bench::quick ? 1 : 5;
+  const double ms = bench::quick ? 40 : 1000;
+  std::vector<double> program, bare, ratios;
+  for (int i = 0; i < rounds; ++i) {
+    bare.push_back(bench::bare_walk_steps_per_second(0x5EED + i, ms));
+    program.push_back(sleep_mode_feeds_per_second(0x5EED + i, ms));
+    ratios.push_back(program.back() / bare.back());
+  }
+  std::printf("ratio sleep_loop %.4f   (SLEEP %.0f M feeds/s in the window, bare walk %.0f M/s)\n",
+              median(ratios), median(program) / 1e6, median(bare) / 1e6);
+  return true;
+}
+
+KESTRIM_REPORT(sleep_loop, report_sleep_loop);
 
 // A full frame of the window at a whole-number scale, from the colour
 // indices to the pixels handed to the X server.

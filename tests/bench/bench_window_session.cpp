@@ -8,7 +8,6 @@
 //   ratio first_frame VALUE                         bare / kestrim
 //   first_frame_has_greeting yes|no
 //   question_cycle_ms MEDIAN                        Enter to the reply on screen
-//   ratio question_cycle VALUE                      one compose_reply / that
 //   help_open_ms MEDIAN  help_close_ms MEDIAN       F1 and X to the last picture
 //   idle_cpu_percent VALUE  idle_wakeups_per_s VALUE  at the question prompt
 //   peak_memory_kib kestrim_window_x2 VALUE  bare_sdl_window_x2 VALUE
@@ -30,9 +29,6 @@
 
 #include "bench_display.h"
 #include "bench_registry.h"
-#include "engine/bit_memory.h"
-#include "engine/conversation.h"
-#include "engine/learned_files.h"
 
 namespace {
 
@@ -271,21 +267,6 @@ double first_frame(Watch& watch, const bench::Display& display,
   return -1;
 }
 
-double one_compose_ms() {
-  std::memset(bit_memory, 0, sizeof bit_memory);
-  std::memset(char_table, 0, sizeof char_table);
-  const std::string q = "WHERE Is VELUNDRA AND HOW FAR Is iT NOW";
-  const std::string padded = q + std::string(q.size(), ' ');
-  char reply[80];
-  std::vector<double> times;
-  for (int i = 0; i < 200; ++i) {
-    const double t = bench::now_ms();
-    compose_reply(padded.c_str(), reply);
-    times.push_back(bench::now_ms() - t);
-  }
-  return median(times);
-}
-
 void type_question(Watch& watch, const std::string& text) {
   for (char c : text) {
     const bool upper = c >= 'A' && c <= 'Z';
@@ -367,7 +348,6 @@ bool report_window_session() {
   }
   const double cycle = median(cycles);
   std::printf("question_cycle_ms %.3f\n", cycle);
-  if (cycle > 0) std::printf("ratio question_cycle %.4f\n", one_compose_ms() / cycle);
   std::fflush(stdout);
 
   std::vector<double> opens, closes;

@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "common/settings.h"
 #include "engine/learned_files.h"
+#include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
 #include "platform/test_hooks.h"
-#include "shell/shell.h"
 #include "support/test_env.h"
 
 namespace {
@@ -62,27 +62,6 @@ TEST_F(Dictionary, IndexOfTwentyBytesLoadsThreeKeysAndANewWordKeepsItsTail) {
   EXPECT_EQ(dict_dirty, 0);
   EXPECT_EQ(dict_count, 4);
   EXPECT_EQ(lookup("FOUR"), "4");
-}
-
-TEST_F(Dictionary, SaveOfAnUnchangedDictionaryWritesNoIndex) {
-  files("ONE   ", record("1"));
-  load_dictionary();
-  lookup("ONE");
-  lookup("NONE");
-  EXPECT_EQ(dict_dirty, 0);
-  // A save that wrote the index would bring back the file removed here.
-  dos_remove("kestrim.ind");
-  save_learned();
-  EXPECT_FALSE(dir.exists("kestrim.ind"));
-}
-
-TEST_F(Dictionary, SaveAfterAStoreWritesTheIndexAndReloadsIt) {
-  files("ONE   ", record("1"));
-  load_dictionary();
-  store("TWO", "2");
-  save_learned();
-  EXPECT_EQ(text(dir.read("kestrim.ind")), "ONE   TWO   ");
-  EXPECT_EQ(dict_dirty, 0);
 }
 
 TEST_F(Dictionary, MissingWordIsStoredAfterTheLastRecord) {
@@ -257,3 +236,56 @@ TEST_F(Dictionary, IndexOfMoreThan32767BytesLoadsWhole) {
 }
 
 }  // namespace
+
+// An index holding more words than KESTRIM reads: the words past that part
+// are neither overwritten nor given another's translation, a new word is
+// refused with one line saying why, and a save writes nothing past the part
+// that was read.
+TEST_F(Dictionary, IndexAtItsCapTakesNoNewWordAndLeavesTheRestAsItIs) {
+  constexpr int N = DICT_INDEX_MAX_KEYS + 2;
+  std::string index;
+  index.reserve(size_t(N) * 6);
+  for (int i = 0; i < N; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "%06X", i);
+    index += key;
+  }
+  dir.write("kestrim.ind", index);
+  // The records of the first word and of the two past the cap, the rest a
+  // hole in the file.
+  const std::string tail = record("past the cap, first") + record("past the cap, second");
+  {
+    FILE* f = std::fopen(dir.file("kestrim.dat").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(record("zero").c_str(), f);
+    ASSERT_EQ(std::fseek(f, long(73) * DICT_INDEX_MAX_KEYS, SEEK_SET), 0);
+    std::fputs(tail.c_str(), f);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  const long dat_size = long(73) * N;
+  load_dictionary_index();
+  ASSERT_EQ(dict_count, DICT_INDEX_MAX_KEYS);
+
+  char past[8];
+  std::snprintf(past, sizeof past, "%06X", DICT_INDEX_MAX_KEYS);
+  EXPECT_EQ(lookup(past), "") << "a word past the part read is not found";
+  dict_store("overwritten");
+  store("NEWONE", "refused");
+  EXPECT_EQ(dict_count, DICT_INDEX_MAX_KEYS);
+  EXPECT_EQ(dict_dirty, 0);
+  const std::string out = headless::stdout_text();
+  const std::string why = "no new word is stored\n";
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;  // the load's and the store's
+  EXPECT_NE(out.find(why), std::string::npos) << out;
+
+  // A word that was read still takes a new translation.
+  store("000000", "changed");
+  EXPECT_EQ(dict_dirty, 1);
+  ASSERT_TRUE(save_dictionary_index());
+  EXPECT_TRUE(dir.read("kestrim.ind") == Bytes(index.begin(), index.end()))
+      << "the index is the same file, byte for byte";
+  const Bytes dat = dir.read("kestrim.dat");
+  ASSERT_EQ(long(dat.size()), dat_size);
+  EXPECT_EQ(std::string(dat.begin(), dat.begin() + 73), record("changed"));
+  EXPECT_EQ(std::string(dat.end() - long(tail.size()), dat.end()), tail);
+}

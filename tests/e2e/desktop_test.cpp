@@ -50,6 +50,7 @@ TEST(InfoSwitches, AnyOtherSwitchStillEndsWithCodeTwoAndTheUsageLines) {
     ASSERT_TRUE(session.wait_exit(15000, &code)) << session.diagnostics();
     EXPECT_EQ(code, 2);
     EXPECT_EQ(session.output(), kBadSwitch);
+    EXPECT_EQ(session.error_output(), "Try 'kestrim --help' for more information.\n");
   }
 }
 
@@ -96,8 +97,9 @@ TEST_F(MakeRun, AnyOtherEndIsPassedOn) {
 }
 
 // The window's icon as the desktop reads it (_NET_WM_ICON: width, height,
-// then ARGB pixels), against the 64-pixel icon the build made.
-TEST(WindowIcon, IsKestrimsPicture) {
+// then ARGB pixels, for each size), against the icons the build made: every
+// size a task bar or window list draws, from small to large.
+TEST(WindowIcon, IsKestrimsPictureAtEverySizeATaskBarDraws) {
   const std::string missing = e2e::missing_tools();
   if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
   e2e::RunDir dir;
@@ -105,11 +107,12 @@ TEST(WindowIcon, IsKestrimsPicture) {
   ASSERT_TRUE(session.start(e2e::kestrim_path(), {}, dir.path)) << session.diagnostics();
   ASSERT_TRUE(session.find_window()) << session.diagnostics();
 
+  const std::vector<unsigned long> sizes = {16, 24, 32, 48, 64, 128};
   Display* display = XOpenDisplay(session.display().c_str());
   ASSERT_NE(display, nullptr);
   const Window window = std::strtoul(session.window_id().c_str(), nullptr, 0);
   const Atom icon_atom = XInternAtom(display, "_NET_WM_ICON", False);
-  std::vector<unsigned long> icon;
+  std::vector<unsigned long> icon, found;
   EXPECT_TRUE(e2e::eventually([&] {
     Atom type = None;
     int format = 0;
@@ -122,29 +125,38 @@ TEST(WindowIcon, IsKestrimsPicture) {
       icon.assign(longs, longs + count);
     }
     if (data) XFree(data);
-    return !icon.empty();
-  })) << "the window has an icon";
-  XCloseDisplay(display);
-  ASSERT_GE(icon.size(), 2u);
-  ASSERT_EQ(icon[0], 64u);
-  ASSERT_EQ(icon[1], 64u);
-  ASSERT_EQ(icon.size(), 2u + 64 * 64);
-
-  SDL_Surface* loaded = IMG_Load((e2e::build_dir() + "/icons/64x64/kestrim.png").c_str());
-  ASSERT_NE(loaded, nullptr);
-  SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  ASSERT_NE(want, nullptr);
-  int differ = 0;
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
-      const auto* p = static_cast<const uint8_t*>(want->pixels) + y * want->pitch + 4 * x;
-      const unsigned long argb =
-          static_cast<unsigned long>(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
-      differ += (icon[2 + y * 64 + x] & 0xFFFFFFFFul) != argb;
+    found.clear();
+    for (size_t at = 0; at + 2 <= icon.size(); at += 2 + icon[at] * icon[at + 1]) {
+      found.push_back(icon[at] == icon[at + 1] ? icon[at] : 0);
     }
-  SDL_FreeSurface(want);
-  EXPECT_EQ(differ, 0) << "pixels unlike the desktop icon";
+    return found == sizes;
+  })) << "the window's icon sizes: "
+      << testing::PrintToString(found);
+  XCloseDisplay(display);
+
+  size_t at = 0;
+  for (const unsigned long side : sizes) {
+    SCOPED_TRACE(side);
+    ASSERT_LE(at + 2 + side * side, icon.size());
+    const std::string png = e2e::build_dir() + "/icons/" + std::to_string(side) + "x" +
+                            std::to_string(side) + "/kestrim.png";
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    ASSERT_NE(loaded, nullptr) << png;
+    SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(want, nullptr);
+    int differ = 0;
+    for (unsigned long y = 0; y < side; ++y)
+      for (unsigned long x = 0; x < side; ++x) {
+        const auto* p = static_cast<const uint8_t*>(want->pixels) + y * want->pitch + 4 * x;
+        const unsigned long argb =
+            static_cast<unsigned long>(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+        differ += (icon[at + 2 + y * side + x] & 0xFFFFFFFFul) != argb;
+      }
+    SDL_FreeSurface(want);
+    EXPECT_EQ(differ, 0) << "pixels unlike the desktop icon";
+    at += 2 + side * side;
+  }
   ASSERT_TRUE(session.type("1"));
   ASSERT_TRUE(session.key("F7"));
   EXPECT_TRUE(session.wait_exit(15000)) << session.diagnostics();

@@ -78,9 +78,21 @@ TEST_F(Installation, EveryFileIsInPlace) {
   EXPECT_NE(entry.find("\nExec=" + prefix + "/bin/kestrim -S\n"), std::string::npos)
       << "the action Start with speech: " << entry;
   EXPECT_NE(entry.find("\nIcon=kestrim\n"), std::string::npos) << entry;
-  for (const char* size : {"48x48", "64x64", "128x128", "256x256"}) {
+  EXPECT_NE(entry.find("\nSingleMainWindow=true\n"), std::string::npos)
+      << "a second start is refused, so the desktop offers no new window: " << entry;
+  // Menus and task bars ask for the small sizes, software centres the large.
+  for (const char* size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
     EXPECT_TRUE(is_png(prefix + "/share/icons/hicolor/" + size + "/apps/kestrim.png")) << size;
   }
+  const std::string metainfo =
+      e2e::read_file(prefix + "/share/metainfo/org.kestrim.kestrim.metainfo.xml");
+  for (const char* part : {"<url type=\"homepage\">https://", "<screenshot type=\"default\">",
+                           "/main_screen.png</image>"}) {
+    EXPECT_NE(metainfo.find(part), std::string::npos) << part;
+  }
+  // The picture the metainfo shows is installed too, beside the README that names it.
+  EXPECT_TRUE(is_png(prefix + "/share/doc/kestrim/main_screen.png"));
+  EXPECT_EQ(e2e::read_file(prefix + "/share/doc/kestrim/README.gz").rfind("\x1f\x8b", 0), 0u);
   for (const char* page : {"man6/kestrim.6.gz", "man1/kestrim-chip-convert.1.gz"}) {
     EXPECT_EQ(e2e::read_file(prefix + "/share/man/" + page).rfind("\x1f\x8b", 0), 0u) << page;
   }
@@ -114,7 +126,15 @@ TEST_F(Installation, DesktopEntryAndMetainfoValidate) {
     }
     std::vector<std::string> argv = {"sh", "-c", "\"$@\" 2>&1", "sh"};
     argv.insert(argv.end(), check.argv.begin(), check.argv.end());
-    const e2e::RunResult r = e2e::run(argv, {}, 60000);
+    e2e::RunResult r = e2e::run(argv, {}, 60000);
+    // A validator older than the key SingleMainWindow (desktop-file-utils
+    // before 0.27) takes it for an unknown one; that, and only that, is
+    // forgiven it.
+    const std::string too_old = prefix +
+                                "/share/applications/kestrim.desktop: error: file contains key "
+                                "\"SingleMainWindow\" in group \"Desktop Entry\", but keys "
+                                "extending the format should start with \"X-\"\n";
+    if (r.out == too_old) r = {.started = true, .timed_out = false, .exit_code = 0, .out = ""};
     EXPECT_EQ(r.exit_code, 0) << r.out;
     const std::string said = r.out.substr(0, r.out.find("Validation was successful"));
     EXPECT_EQ(said.find_first_not_of(" \n\xe2\x9c\x94"), std::string::npos)

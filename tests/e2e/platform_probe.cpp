@@ -7,7 +7,8 @@
 // at (300, 200)..(309, 209), p turns palette entry 1 red, r confines the
 // pointer to (100, 50)..(199, 149), t sounds 1000 Hz for 300 ms, f fades
 // palette entry 2 in sixteen writes and reports how long that took
-// ("fade MS").
+// ("fade MS"), z pauses for ten minutes ("pausing", then "paused"), m shows a
+// message box that goes by itself in 300 ms ("box gone").
 //
 //   platform_probe [--mouse-every MS] [--border COLOUR] [--hide-pointer]
 //
@@ -19,6 +20,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/backend/sdl/message_box.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend_install.h"
 #include "platform/bgi.h"
@@ -101,6 +103,13 @@ int main(int argc, char** argv) {
         const uint64_t start_fade = platform_backend().now_ms();
         for (int v = 63; v > 0; v -= 4) setrgbpalette(2, 0, v, 0);
         say("fade %d\n", static_cast<int>(platform_backend().now_ms() - start_fade));
+      } else if (c == 'z') {
+        say("pausing\n");
+        delay(600000);
+        say("paused\n");
+      } else if (c == 'm') {
+        show_message_box("KESTRIM", "A box that goes by itself.", 300);
+        say("box gone\n");
       } else if (c == 't') {
         sound(1000);
         delay(300);

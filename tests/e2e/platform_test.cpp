@@ -440,6 +440,29 @@ TEST_F(ProbePerf, WaitingForInputCostsUnderOnePercentOfACore) {
   EXPECT_TRUE(session->running());
 }
 
+// A pause, however long, ends on a request to quit: the close button or a
+// terminal signal starts the way out at once.
+TEST_F(Probe, APauseEndsOnARequestToQuit) {
+  for (const bool close_button : {false, true}) {
+    SCOPED_TRACE(close_button ? "close button" : "SIGTERM");
+    open(1024, 768);
+    ASSERT_TRUE(session->type("z"));
+    ASSERT_TRUE(session->wait_output("pausing\n")) << session->diagnostics();
+    ASSERT_TRUE(close_button ? session->close_window() : session->send_signal(SIGTERM));
+    EXPECT_TRUE(session->wait_output("paused\nkey 122\nquit\n")) << session->diagnostics();
+    EXPECT_EQ(end_code(), 0);
+  }
+}
+
+// A message box nobody answers goes by itself.
+TEST_F(Probe, AMessageBoxNobodyAnswersGoesByItself) {
+  open(1024, 768);
+  ASSERT_TRUE(session->type("m"));
+  EXPECT_TRUE(session->wait_output("box gone\n")) << session->diagnostics();
+  ASSERT_TRUE(session->send_signal(SIGTERM));
+  EXPECT_EQ(end_code(), 0);
+}
+
 TEST(ProbeWithoutDisplay, ReportsDisplayCombinationZero) {
   const e2e::RunResult r = e2e::run({e2e::probe_path()}, {{"DISPLAY", std::nullopt},
                                                           {"WAYLAND_DISPLAY", std::nullopt},

@@ -201,6 +201,7 @@ TEST_F(Program, ASecondStartInTheSameDirectorySaysSoInABoxAndEnds) {
   EXPECT_TRUE(box_shown) << second.diagnostics();
   EXPECT_EQ(code, 6);
   EXPECT_EQ(second.output(), said) << "it read no file, so it has nothing to report";
+  EXPECT_NE(second.error_output().find(said), std::string::npos) << second.error_output();
   EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
 
   EXPECT_TRUE(session.running()) << "the first goes on";
@@ -211,21 +212,36 @@ TEST_F(Program, ASecondStartInTheSameDirectorySaysSoInABoxAndEnds) {
 
 // SDL is left to choose its driver, as on a user's machine: without a display
 // it must not run in one that shows nothing.
+// Standard error says what is missing, in one line of its own.
 TEST(ProgramWithoutDisplay, EndsWithCodeOneAndTheAdapterMessage) {
-  const e2e::Env no_display[] = {
-      {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
-      {{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", std::nullopt}},
+  const struct {
+    e2e::Env env;
+    const char* said;
+  } no_display[] = {
+      {{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+       "KESTRIM: no display to open the window on: DISPLAY is not set\n"},
+      {{{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", std::nullopt}},
+       "KESTRIM: the display :65000 cannot be opened"},
   };
-  for (e2e::Env env : no_display) {
+  for (const auto& without : no_display) {
+    e2e::Env env = without.env;
     SCOPED_TRACE(env[0].second.value_or("DISPLAY unset"));
     env.push_back({"SDL_VIDEODRIVER", std::nullopt});
     e2e::RunDir dir;
-    const e2e::RunResult r =
-        e2e::run({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir.path, e2e::kestrim_path()}, env);
+    const e2e::RunResult r = e2e::run({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" 2>\"$2\"",
+                                       dir.path, e2e::kestrim_path(), dir.file("errors")},
+                                      env);
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, kNoAdapter);
+    const std::string errors = e2e::read_file(dir.file("errors"));
+    int kestrim_lines = 0;
+    for (size_t at = errors.find("KESTRIM: "); at != std::string::npos;
+         at = errors.find("KESTRIM: ", at + 1))
+      ++kestrim_lines;
+    EXPECT_EQ(kestrim_lines, 1) << errors;
+    EXPECT_NE(errors.find(without.said), std::string::npos) << errors;
     EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,24 @@ size_t count_of(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// The id of a window called KESTRIM lower than the program's own (a message
+// box), or "" while there is none.
+std::string message_box_on(const std::string& display) {
+  const e2e::RunResult tree = e2e::run({"xwininfo", "-root", "-tree"}, {{"DISPLAY", display}});
+  std::stringstream lines(tree.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // 0x600002 "KESTRIM": ()  1059x157+-17+203  +-17+203
+    const size_t name = line.find(" \"KESTRIM\": ");
+    const size_t size = line.find(")  ", name);
+    if (name == std::string::npos || size == std::string::npos) continue;
+    const size_t x = line.find('x', size);
+    if (x != std::string::npos && std::atoi(line.c_str() + x + 1) < 480)
+      return line.substr(line.find("0x"), name - line.find("0x"));
+  }
+  return std::string();
 }
 
 struct SpeechCommand : e2e::ProgramTest {
@@ -181,7 +200,23 @@ TEST_P(ChosenSpeech, TheUsersCommandSpeaksOrTheStartSaysWhyNothingWill) {
   }
   if (c.named) env.push_back({"KESTRIM_SPEECH_COMMAND", c.named});
   if (c.no_engine) env.push_back({"PATH", tools.file("empty")});
-  start_speaking();
+  if (c.complaint) {
+    // Before the window opens, one box says why nothing will be heard; the
+    // start goes on when it is closed.
+    ASSERT_TRUE(session.start(e2e::kestrim_path(), {"-S"}, dir.path, env)) << session.diagnostics();
+    std::string box;
+    ASSERT_TRUE(
+        e2e::eventually([&] { return !(box = message_box_on(session.display())).empty(); }, 30000))
+        << session.diagnostics();
+    EXPECT_TRUE(e2e::eventually([&] {
+      return session.error_output().find(c.complaint) != std::string::npos;
+    })) << "the box and the line on standard error say the same";
+    e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", session.display()}});
+    ASSERT_TRUE(session.find_window(30000)) << session.diagnostics();
+    EXPECT_EQ(message_box_on(session.display()), "") << "one box, closed";
+  } else {
+    start_speaking();
+  }
   if (c.where != 0) {
     ASSERT_TRUE(e2e::eventually([&] { return !said(tools).empty(); })) << session.diagnostics();
     EXPECT_EQ(said(tools)[0], kGreeting) << "the text arrives whole, as one argument";
@@ -205,5 +240,26 @@ INSTANTIATE_TEST_SUITE_P(
                              "no speech command kestrim-no-such-speech found"},
                       Choice{"ShippedWithoutItsEngine", 0, nullptr, true, "needs espeak-ng"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Without espeak-ng but with the desktop's speech service, the shipped
+// command speaks through spd-say (a recording stand-in here), and the start
+// has nothing to complain about.
+TEST_F(SpeechCommand, TheShippedCommandSpeaksThroughSpdSayWhereEspeakIsMissing) {
+  fs::create_directories(tools.file("speechd"));
+  write_command(tools, "speechd/spd-say",
+                "for a in \"$@\"; do printf '%s|' \"$a\"; done >> '" + tools.file("spd-said") +
+                    "'\nprintf '\\n' >> '" + tools.file("spd-said") + "'\n");
+  env.push_back({"PATH", tools.file("speechd")});
+  start_speaking();
+  ASSERT_TRUE(e2e::eventually([&] { return e2e::file_exists(tools.file("spd-said")); }, 30000))
+      << session.diagnostics();
+  ASSERT_TRUE(session.type("1"));
+  ASSERT_TRUE(session.key("F7"));
+  EXPECT_EQ(end_code(30000), 1);
+  const std::string spoken = e2e::read_file(tools.file("spd-said"));
+  EXPECT_EQ(spoken.rfind(std::string("--wait|--|") + kGreeting + "|\n", 0), 0u) << spoken;
+  EXPECT_EQ(session.error_output().find("cannot speak"), std::string::npos)
+      << "nor in a box: " << session.error_output();
+}
 
 }  // namespace

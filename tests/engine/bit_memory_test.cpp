@@ -1,15 +1,17 @@
-// The associative bit memory: the walk, the feed and the SLEEP command.
+// The associative bit memory: the walk and the feed.
 #include "engine/bit_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
-#include "commands/commands.h"
 #include "common/key_codes.h"
+#include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
+#include "platform/platform.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
@@ -80,64 +82,92 @@ TEST(BitMemory, CellZeroIsNeverTouched) {
   }
 }
 
-TEST(SleepMode, AWaitingKeyEndsItAtOnceAndIsUsedUp) {
-  TestDir dir;
-  init_window_table();
-  headless::ext_key(scan::F8);
-  sleep_mode();
-  EXPECT_EQ(memory_cursor, 1) << "nothing was fed";
-  EXPECT_EQ(last_bit, 0);
-  EXPECT_EQ(win_table[12].state, 0);
-  EXPECT_EQ(dos_direct_console_input(), -1) << "the key that ended the sleep is gone";
-}
-
-// The walk as the rules give it, apart from the program's code: a memory, its
-// cursor and the last output, fed zeros one at a time.
-struct ZeroFedWalk {
-  std::vector<uint8_t> cells;
+// What the walk has made of the memory so far, to be put back and compared.
+struct WalkState {
+  std::vector<uint16_t> words;
   int32_t cursor;
-  int last;
-  ZeroFedWalk() : cells(MEMORY_CELLS), cursor(memory_cursor), last(last_bit) {
-    for (int32_t n = 0; n < MEMORY_CELLS; ++n) cells[n] = cell(n);
+  int16_t last;
+  static WalkState now() {
+    return {std::vector<uint16_t>(bit_memory, bit_memory + 16384), memory_cursor, last_bit};
   }
-  void feed_zero() {
-    const int x = 0 ^ last;
-    if (cursor >= MEMORY_CELLS) cursor = 1;
-    last = cells[cursor];
-    cells[cursor] = static_cast<uint8_t>(x);
-    cursor = 2 * cursor + x;
+  void restore() const {
+    std::memcpy(bit_memory, words.data(), sizeof bit_memory);
+    memory_cursor = cursor;
+    last_bit = last;
   }
-  bool same_as_program() const {
-    if (cursor != memory_cursor || last != last_bit) return false;
-    for (int32_t n = 0; n < MEMORY_CELLS; ++n)
-      if (cells[n] != cell(n)) return false;
-    return true;
-  }
+  bool operator==(const WalkState&) const = default;
 };
 
-TEST(SleepMode, FeedsZerosUntilAKeyButNotAClick) {
-  TestDir dir;
-  init_window_table();
-  // One cell set on the root: sleeping feeds the output back and the memory
-  // runs on.
-  bit_memory[0] = 0x4000;
-  ZeroFedWalk walk;
-  headless::click(300, 200);
-  headless::wait_ms(200);
-  headless::keys("q");
-  sleep_mode();
-  EXPECT_EQ(win_table[12].state, 0);
-  EXPECT_TRUE(headless::script_empty());
-  EXPECT_EQ(dos_direct_console_input(), -1);
-  ASSERT_NE(memory_cursor, 1) << "the sleep fed nothing";
-
-  // The same state must come out of some number of zero feeds.
-  bool reached = false;
-  for (long feeds = 1; feeds <= 50'000'000 && !reached; ++feeds) {
-    walk.feed_zero();
-    reached = walk.cursor == memory_cursor && walk.same_as_program();
+// A memory full of learned bits, so that the walk wanders all over the tree.
+void learned_noise(uint32_t seed) {
+  for (uint16_t& w : bit_memory) {
+    seed = seed * 1103515245u + 12345u;
+    w = static_cast<uint16_t>(seed >> 16);
   }
-  EXPECT_TRUE(reached) << "what the sleep left is no run of zero feeds";
+}
+
+// The one-feed-at-a-time walk the dream must match.
+WalkState single_zero_feeds(const WalkState& from, uint64_t feeds) {
+  from.restore();
+  for (uint64_t i = 0; i < feeds; ++i) memory_op(0, MEMORY_FEED);
+  return WalkState::now();
+}
+
+TEST(Dream, ARunLeavesWhatAsManySingleFeedsLeave) {
+  struct Case {
+    const char* what;
+    int32_t cursor;
+    int16_t last;
+    uint32_t more;
+    bool stopped;  // the beat came before the run began
+  };
+  const Case cases[] = {
+      {"one feed only", 1, 0, 0, false},
+      {"ended by the beat at the first feed", 77, 1, 1000, true},
+      {"two feeds from the last leaf", MEMORY_CELLS - 1, 1, 1, false},
+      {"across the tree's last level", MEMORY_CELLS / 2 + 12345, 0, 40, false},
+      {"from past the tree", MEMORY_CELLS, 1, 17, false},
+      {"one full descent", 1, 0, 17, false},
+      {"one past a full descent", 1, 1, 18, false},
+      {"a long run", 3, 0, 250000, false},
+  };
+  headless::install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    learned_noise(static_cast<uint32_t>(c.cursor) + c.more);
+    memory_cursor = c.cursor;
+    last_bit = c.last;
+    const WalkState start = WalkState::now();
+    const uint32_t expected_further = c.stopped ? 0 : c.more;
+    const WalkState single = single_zero_feeds(start, expected_further + 1);
+
+    start.restore();
+    const uint64_t dreamed_before = memory_feeds_dreamed;
+    std::atomic<bool> stop{c.stopped};
+    EXPECT_EQ(memory_dream(c.more, stop), expected_further);
+    EXPECT_EQ(memory_feeds_dreamed - dreamed_before, expected_further + 1);
+    EXPECT_TRUE(WalkState::now() == single);
+    EXPECT_EQ(memory_cursor, single.cursor);
+    EXPECT_EQ(last_bit, single.last);
+  }
+}
+
+TEST(Dream, TheBeatEndsARunWhereverItComes) {
+  headless::install();
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    learned_noise(seed);
+    memory_cursor = static_cast<int32_t>(seed * 1000);
+    const WalkState start = WalkState::now();
+    std::atomic<bool> beat{false};
+    // The beat comes from another thread at no chosen feed.
+    std::thread beating([&] { beat.store(true, std::memory_order_relaxed); });
+    constexpr uint32_t kNoEnd = 0xFFFFFFFEu;
+    const uint32_t further = memory_dream(kNoEnd, beat);
+    beating.join();
+    ASSERT_LT(further, kNoEnd) << "the run went on past the beat";
+    const WalkState dreamed = WalkState::now();
+    EXPECT_TRUE(dreamed == single_zero_feeds(start, uint64_t{further} + 1)) << "seed " << seed;
+  }
 }
 
 }  // namespace

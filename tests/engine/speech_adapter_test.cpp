@@ -1,5 +1,6 @@
 // The speech command KESTRIM ships (build/bin/read, what `make run` puts on
-// PATH): it speaks with espeak-ng, and ends quietly where it cannot.
+// PATH): it speaks with espeak-ng, else through the desktop's speech service
+// with spd-say, and ends quietly where it cannot.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -119,6 +120,56 @@ TEST_F(Adapter, EndsQuietlyWhereItCannotSpeak) {
                   dir.file("errors"));
   EXPECT_EQ(no_device.status, 0);
   EXPECT_EQ(no_device.errors, "");
+}
+
+// Which engine speaks, with stand-ins on PATH that record how they were
+// called: espeak-ng where it is there, spd-say only where it is not, and
+// neither takes anything of the text for an option.
+TEST_F(Adapter, SpeaksWithEspeakElseWithTheDesktopsSpeechService) {
+  const std::string phrase = "-x H.I. it's \"a\" | >out";
+  const struct {
+    const char* name;
+    std::vector<std::string> engines;  // stand-ins put on PATH
+    bool wav;                          // KESTRIM_SPEECH_WAV set
+    std::string espeak, spd;           // what each was called with, "" for not at all
+  } cases[] = {
+      {"both", {"espeak-ng", "spd-say"}, false, "--stdin\n|" + phrase + "\n", ""},
+      {"espeak-ng missing", {"spd-say"}, false, "", "--wait\n--\n" + phrase + "\n|"},
+      // spd-say cannot write a file: nothing is played in its place.
+      {"a file asked of spd-say", {"spd-say"}, true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDir run(false);
+    const std::string bin = run.file("bin");
+    std::filesystem::create_directory(bin);
+    // The adapter cuts speech that does not end with timeout, found on PATH.
+    std::error_code ec;
+    std::filesystem::create_symlink("/usr/bin/timeout", bin + "/timeout", ec);
+    // Each argument on a line of its own, then "|" and what came on standard input.
+    for (const std::string& engine : c.engines) {
+      const std::string path = bin + "/" + engine;
+      std::ofstream(path) << "#!/bin/sh\n"
+                          << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                          << run.file(engine) << "'\nprintf '|' >> '" << run.file(engine)
+                          << "'\n/bin/cat >> '" << run.file(engine) << "'\n";
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    std::vector<std::string> env = {"PATH=" + bin};
+    if (c.wav) env.push_back("KESTRIM_SPEECH_WAV=" + run.file("said.wav"));
+    const AdapterRun result = run_adapter(phrase, env, run.file("errors"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    for (const auto& [engine, want] : {std::pair{"espeak-ng", c.espeak}, {"spd-say", c.spd}}) {
+      const bool called = run.exists(engine);
+      EXPECT_EQ(called, !want.empty()) << engine;
+      if (called) {
+        const std::vector<unsigned char> got = run.read(engine);
+        EXPECT_EQ(std::string(got.begin(), got.end()), want) << engine;
+      }
+    }
+    EXPECT_FALSE(run.exists("out"));
+  }
 }
 
 }  // namespace

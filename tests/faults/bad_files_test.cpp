@@ -159,7 +159,8 @@ const BadFile kBadFiles[] = {
     {"IndexADirectory", [](const TestDir& d) { make_directory(d, "kestrim.ind"); }},
     {"IndexMissing", [](const TestDir& d) { fs::remove(d.file("kestrim.ind")); }},
     {"IndexAFifo", [](const TestDir& d) { make_fifo(d, "kestrim.ind"); }},
-    // Read up to a bound far above any dictionary; the rest of the file stays.
+    // Read up to a bound far above any dictionary; the rest of the file
+    // stays, and so full a dictionary takes no new word.
     {"IndexOfATerabyte",
      [](const TestDir& d) {
        d.write("kestrim.ind", std::string("DOG   "));
@@ -172,17 +173,19 @@ const BadFile kBadFiles[] = {
                      "as it is\n"),
                  std::string::npos)
            << headless::stdout_text();
+       EXPECT_NE(headless::stdout_text().find("no new word is stored\n"), std::string::npos)
+           << headless::stdout_text();
        EXPECT_EQ(fs::file_size(d.file("kestrim.ind")), uintmax_t(1) << 40);
        std::FILE* f = std::fopen(d.file("kestrim.ind").c_str(), "rb");
        ASSERT_NE(f, nullptr);
        char head[7] = {}, word[7] = {};
        std::fread(head, 1, 6, f);
-       // The new word goes in as the first key beyond the bound.
+       // The first key beyond the bound is as it was.
        fseeko(f, off_t(6) << 20, SEEK_SET);
        std::fread(word, 1, 6, f);
        std::fclose(f);
        EXPECT_STREQ(head, "DOG   ");
-       EXPECT_STREQ(word, "CAT   ");
+       EXPECT_EQ(std::string(word, 6), std::string(6, '\0'));
      }},
     {"RecordsADirectory", [](const TestDir& d) { make_directory(d, "kestrim.dat"); }},
     {"RecordsMissing", [](const TestDir& d) { fs::remove(d.file("kestrim.dat")); }},

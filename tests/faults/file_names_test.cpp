@@ -218,3 +218,143 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, LinkedFiles,
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Links under the data files' names in a shared directory (world-writable,
+// sticky): only a link of the user's own, or one of the directory's owner
+// that leads to a file of that owner's, is followed. Any other leaves the
+// file it leads to untouched, read or saved, and the link stays as it is.
+constexpr unsigned kPlanter = 4242;  // neither the user running nor nobody
+
+struct PlantedLink {
+  const char* name;
+  unsigned link_owner;
+  unsigned directory_owner;
+  unsigned target_owner;  // the files the links lead to, writable by all
+  bool followed;
+};
+
+void PrintTo(const PlantedLink& link, std::ostream* out) { *out << link.name; }
+
+class PlantedLinks : public ::testing::TestWithParam<PlantedLink> {};
+
+TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
+  const PlantedLink& kind = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make links of other users";
+  TestDir victim(false);
+  TestDir shared(false);
+  const char* const names[] = {"KESTRIM.m0", "KESTRIM.ch", "kestrim.ind", "kestrim.dat"};
+  victim.write("real-KESTRIM.m0", earlier_memory_file());
+  victim.write("real-KESTRIM.ch", earlier_table_file());
+  victim.write("real-kestrim.ind", std::string("DOG   "));
+  victim.write("real-kestrim.dat", record("hound"));
+  give_to_nobody(victim.path);
+  for (const char* name : names) {
+    const std::string target = victim.file(std::string("real-") + name);
+    ASSERT_EQ(chown(target.c_str(), kind.target_owner, kind.target_owner), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+  }
+  ASSERT_EQ(chown(shared.path.c_str(), kind.directory_owner, kind.directory_owner), 0);
+  ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
+  for (const char* name : names) {
+    ASSERT_EQ(symlink(victim.file(std::string("real-") + name).c_str(), shared.file(name).c_str()),
+              0);
+    ASSERT_EQ(lchown(shared.file(name).c_str(), kind.link_owner, kind.link_owner), 0);
+  }
+  std::vector<std::vector<unsigned char>> before;
+  for (const char* name : names) before.push_back(victim.read(std::string("real-") + name));
+
+  // Nobody, the victim, runs KESTRIM in the shared directory: loads, looks
+  // a word up, stores one and saves.
+  const int code = in_child(
+      [&] {
+        std::memcpy(prog_name, "KESTRIM", 8);
+        init_window_table();
+        std::memset(bit_memory, 0xEE, sizeof bit_memory);
+        std::memset(char_table, 0xEE, sizeof char_table);
+        memory_op(0, MEMORY_LOAD);
+        load_dictionary();
+        // Which of the files were read through their links.
+        const int read_through = (bit_memory[0] != 0xEEEE) | (char_table[0] != 0xEE) << 1 |
+                                 (dict_count == 1) << 2 | (look_up("DOG") == "hound") << 3;
+        for (auto& word : bit_memory) word = 0x4444;
+        std::memset(char_table, 'L', sizeof char_table);
+        look_up("OWL");
+        dict_store("hoots");
+        save_learned();
+        const std::string out = headless::stdout_text();
+        int refused = 0;
+        for (const char* name : names)
+          if (out.find(std::string("FILE ") + name + " not found\n") != std::string::npos)
+            ++refused;
+        if (read_through != (kind.followed ? 15 : 0)) return 20 + read_through;
+        return refused;
+      },
+      true);
+  for (const char* name : names) {
+    EXPECT_TRUE(fs::is_symlink(shared.file(name))) << name;
+    EXPECT_EQ(fs::read_symlink(shared.file(name)), victim.file(std::string("real-") + name));
+  }
+  if (kind.followed) {
+    EXPECT_EQ(code, 0) << "every file read and saved through its link";
+    EXPECT_EQ(
+        victim.read("real-kestrim.ind"),
+        (std::vector<unsigned char>{'D', 'O', 'G', ' ', ' ', ' ', 'O', 'W', 'L', ' ', ' ', ' '}));
+    EXPECT_NE(victim.read("real-KESTRIM.ch"), before[1]);
+  } else {
+    // The learned files at the load and the save, the records when the word
+    // is stored; the index is not written while its records cannot be.
+    EXPECT_EQ(code, 3) << "the files said as files that cannot be used (20 and up: read)";
+    for (size_t i = 0; i < std::size(names); ++i)
+      EXPECT_EQ(victim.read(std::string("real-") + names[i]), before[i]) << names[i];
+  }
+  EXPECT_EQ(names_in(shared.path),
+            (std::vector<std::string>{"KESTRIM.ch", "KESTRIM.m0", "kestrim.dat", "kestrim.ind"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOwner, PlantedLinks,
+    ::testing::Values(
+        PlantedLink{"ByAnotherUser", kPlanter, 0, kNobody, false},
+        PlantedLink{"ByAnotherUserToTheirOwnFile", kPlanter, 0, kPlanter, false},
+        PlantedLink{"ByTheUserRunning", kNobody, 0, kNobody, true},
+        PlantedLink{"ByTheDirectorysOwnerToTheirOwnFile", kPlanter, kPlanter, kPlanter, true},
+        PlantedLink{"ByTheDirectorysOwnerToTheUsersOwnFile", kPlanter, kPlanter, kNobody, true},
+        // The directory's owner steering the user into a third user's file
+        // (the superuser's, say) that anyone may write.
+        PlantedLink{"ByTheDirectorysOwnerToAThirdUsersFile", kPlanter, kPlanter, 0, false}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The superuser in a directory of another user's, whose link leads to a
+// file of the superuser's own (a system file, say): the link is the
+// directory owner's, but it is not followed, and the file stays as it was.
+TEST(PlantedLinks, NeverSteerTheSuperuserIntoAFileOfItsOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "for the superuser";
+  TestDir system(false);
+  system.write("passwd", std::string("root:x:0:0"));
+  TestDir theirs(false);
+  ASSERT_EQ(chown(theirs.path.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(symlink(system.file("passwd").c_str(), theirs.file("KESTRIM.ch").c_str()), 0);
+  ASSERT_EQ(lchown(theirs.file("KESTRIM.ch").c_str(), kNobody, kNobody), 0);
+  const int code = in_child(
+      [] {
+        std::memcpy(prog_name, "KESTRIM", 8);
+        init_window_table();
+        std::memset(char_table, 'L', sizeof char_table);
+        save_learned();
+        return headless::stdout_text().find("FILE KESTRIM.ch not found\n") != std::string::npos ? 0
+                                                                                                : 1;
+      },
+      false);
+  EXPECT_EQ(code, 0) << "said as a file that cannot be written";
+  EXPECT_EQ(system.read("passwd"),
+            (std::vector<unsigned char>{'r', 'o', 'o', 't', ':', 'x', ':', '0', ':', '0'}));
+  EXPECT_TRUE(fs::is_symlink(theirs.file("KESTRIM.ch")));
+}
+
+}  // namespace

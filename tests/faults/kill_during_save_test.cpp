@@ -2,9 +2,11 @@
 // again and again: the learned files it leaves are always one whole version,
 // the earlier or a new one, never a mixture, a cut-off file or a temporary
 // file taken for the real one.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "engine/learned_files.h"
 #include "faults/faults_support.h"
 #include "platform/dos_files.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 #include "support/test_env.h"
 
@@ -125,6 +128,70 @@ TEST(KillDuringSave, LeavesOnlyWholeVersionsOfBothLearnedFiles) {
     ++strays;
   }
   std::printf("%d kills, %d interrupted saves left a temporary file\n", kKills, strays);
+}
+
+// Where the directory takes no new files the learned files are written over
+// in place. A terminal signal (a kill, a hang-up, the session ending) only
+// asks the program to end: the save under way is finished first, so even
+// there the files are always one whole version. Only a kill that cannot be
+// caught can cut such a save short.
+TEST(KillDuringSave, ATerminalSignalDuringAnInPlaceSaveLeavesWholeFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "the directory is given to nobody by the superuser";
+  TestDir dir(false);
+  std::memcpy(prog_name, "KESTRIM", 8);
+  dict_dirty = 0;
+  learn_version(0);
+  save_learned();
+  // The directory stays the superuser's; the files are nobody's, and nobody
+  // saves them.
+  for (const char* name : {"KESTRIM.m0", "KESTRIM.ch"})
+    ASSERT_EQ(chown(dir.file(name).c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  const std::vector<std::string> names = names_in(dir.path);
+  struct stat before;
+  ASSERT_EQ(stat(dir.file("KESTRIM.m0").c_str(), &before), 0);
+
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<int> pause_us(0, 15000);
+  constexpr int kSignals = 40;
+  for (int n = 0; n < kSignals; ++n) {
+    const uint32_t first = static_cast<uint32_t>(n + 1) * 500;
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(started[0]);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(125);
+      platform_install_signal_handlers();
+      for (uint32_t v = first; !platform_quit_requested(); ++v) {
+        learn_version(v);
+        save_learned();
+        if (v == first && (write(started[1], "s", 1) != 1 || close(started[1]) != 0)) _exit(3);
+      }
+      _exit(0);
+    }
+    close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1) << "the first save of signal " << n;
+    close(started[0]);
+    usleep(static_cast<useconds_t>(pause_us(random)));
+    ASSERT_EQ(kill(child, n % 2 ? SIGHUP : SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    std::string why;
+    const long memory = whole_memory_version(dir.read("KESTRIM.m0"), &why);
+    ASSERT_GE(memory, static_cast<long>(first)) << why << " after signal " << n;
+    ASSERT_EQ(whole_table_version(dir.read("KESTRIM.ch"), &why), memory & 0xFF)
+        << why << " after signal " << n;
+  }
+  struct stat after;
+  ASSERT_EQ(stat(dir.file("KESTRIM.m0").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_EQ(names_in(dir.path), names) << "and no other file made";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // full disk, a directory that takes no new files. Every time the learned files
 // of the earlier run stay as they were, byte for byte, no half-written file is
 // left behind, and the program goes on to its normal end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,51 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string&) { dos_files_fail_writes(false); }}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
+// The disk fills up while a word is looked up and given its translation:
+// the record's write is said to have failed, no save names the word with a
+// record shorter or emptier than the one kept, and once there is room again
+// the next save writes both whole.
+TEST(SaveFaults, ATranslationThatFindsTheDiskFullIsSavedWholeOnceThereIsRoom) {
+  TestDir test(false);
+  const std::string dir = test.file("disk");
+  SmallFileSystem disk(dir, "size=64k,nr_inodes=64");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+  // 56 records end 8 bytes short of the file's first page: the new record
+  // needs a page the full disk no longer has.
+  std::string index, records;
+  for (int i = 0; i < 56; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "W%05d", i);
+    index += key;
+    records += std::string(73, char('a' + i % 26));
+  }
+  write_bytes(dir + "/kestrim.ind", std::vector<unsigned char>(index.begin(), index.end()));
+  write_bytes(dir + "/kestrim.dat", std::vector<unsigned char>(records.begin(), records.end()));
+  start_in(dir);
+  load_dictionary();
+  fill_up(dir + "/filler");
+  std::strcpy(dict_key, "CAT");
+  char text[80];
+  dict_lookup(text);
+  dict_store("a pet that purrs");
+  EXPECT_NE(headless::stdout_text().find("FILE kestrim.dat not found\n"), std::string::npos)
+      << headless::stdout_text();
+  EXPECT_FALSE(save_dictionary_index());
+  std::strcpy(dict_key, "CAT");
+  dict_lookup(text);
+  EXPECT_STREQ(text, "a pet that purrs") << "the translation kept in memory";
+  const std::vector<unsigned char> ind = read_bytes(dir + "/kestrim.ind");
+  EXPECT_EQ(std::string(ind.begin(), ind.end()), index) << "no index names CAT yet";
+
+  fs::remove(dir + "/filler");
+  ASSERT_TRUE(save_dictionary_index());
+  const std::vector<unsigned char> dat = read_bytes(dir + "/kestrim.dat");
+  const std::string kept = "a pet that purrs" + std::string(73 - 16, ' ');
+  EXPECT_EQ(std::string(dat.begin(), dat.end()), records + kept);
+  const std::vector<unsigned char> saved = read_bytes(dir + "/kestrim.ind");
+  EXPECT_EQ(std::string(saved.begin(), saved.end()), index + "CAT   ");
+}
+
 // A directory this user may not add files to, holding learned files of the
 // user's own (a directory of another user's, say): the save cannot make its
 // temporary file and writes the files in place instead, each cut to its
@@ -246,7 +292,10 @@ struct LockedFile {
   const char* name;
   const char* file;
   mode_t mode;
-  int reports;  // lines "FILE ... not found" for it: the start and two saves
+  // Lines "FILE ... not found" for it: a learned file's at the start and at
+  // both saves, the index's at both saves, the records' when the new word is
+  // stored and at both saves.
+  int reports;
 };
 
 void PrintTo(const LockedFile& locked, std::ostream* out) { *out << locked.name; }
@@ -295,12 +344,51 @@ INSTANTIATE_TEST_SUITE_P(
                                          LockedFile{"MemoryUnreadable", "KESTRIM.m0", 0, 3},
                                          LockedFile{"TableReadOnly", "KESTRIM.ch", 0444, 2},
                                          LockedFile{"TableUnreadable", "KESTRIM.ch", 0, 3},
-                                         LockedFile{"IndexReadOnly", "kestrim.ind", 0444, 0},
-                                         LockedFile{"RecordsReadOnly", "kestrim.dat", 0444, 0}),
+                                         LockedFile{"IndexReadOnly", "kestrim.ind", 0444, 2},
+                                         LockedFile{"RecordsReadOnly", "kestrim.dat", 0444, 3}),
                        ::testing::Bool()),
     [](const auto& case_info) {
       return std::string(std::get<0>(case_info.param).name) +
              (std::get<1>(case_info.param) ? "AsAnotherUser" : "AsThisUser");
     });
+
+// Learned files of another user's, in a directory of this user's: one
+// private (not even read), one others may read (read, never saved), and a
+// private index. Standard error names each once as another user's file left
+// alone.
+TEST(SaveFaults, AnotherUsersFilesAreNamedOnStandardErrorAndLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to another user";
+  TestDir test(false);
+  plant_earlier_run(test.path);
+  const struct {
+    const char* file;
+    mode_t mode;
+  } theirs[] = {{"KESTRIM.m0", 0600}, {"KESTRIM.ch", 0644}, {"kestrim.ind", 0600}};
+  std::vector<std::vector<unsigned char>> before;
+  for (const auto& file : theirs) {
+    ASSERT_EQ(chown(test.file(file.file).c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(test.file(file.file).c_str(), file.mode), 0);
+    before.push_back(read_bytes(test.file(file.file)));
+  }
+  const std::string errors = test.file("errors");
+  const int code = in_child(
+      [&] {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 2) != 2) return 99;
+        script_every_command();
+        return run_program();
+      },
+      false);
+  EXPECT_EQ(code, 1);
+  const std::vector<unsigned char> said = read_bytes(errors);
+  const std::string text(said.begin(), said.end());
+  for (const auto& file : theirs) {
+    const std::string line = std::string("KESTRIM: ") + file.file +
+                             " is a file of another user (nobody); it is left alone\n";
+    EXPECT_EQ(count_of(text, line), 1) << text;
+  }
+  for (size_t i = 0; i < std::size(theirs); ++i)
+    EXPECT_EQ(read_bytes(test.file(theirs[i].file)), before[i]) << theirs[i].file;
+}
 
 }  // namespace

@@ -10,10 +10,10 @@
 
 #include "help/help_render.h"
 #include "help/hotspots.h"
-#include "help_fixture.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
 #include "platform/test_hooks.h"
+#include "support/help_fixture.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
@@ -104,8 +104,8 @@ TEST_F(HelpFileTest, AppendWritesLinesWithoutTrailingBlanksAndTabs) {
 TEST_F(HelpFileTest, MissingTopicShowsABlankPageAppendsItAndBeepsOnce) {
   const std::string file = topic_bytes("C", {"main"});
   use(file);
-  win_table[21].kind = KIND_HOTSPOT;
-  win_table[21].width = 30;
+  win_table[SLOT_FIRST_HOTSPOT].kind = KIND_HOTSPOT;
+  win_table[SLOT_FIRST_HOTSPOT].width = 30;
   next_hotspot_slot = 24;
 
   load_help_topic("CQ");
@@ -114,8 +114,8 @@ TEST_F(HelpFileTest, MissingTopicShowsABlankPageAppendsItAndBeepsOnce) {
   ASSERT_EQ(headless::tones().size(), 1u);
   EXPECT_EQ(headless::tones()[0].frequency, 1000u);
   EXPECT_EQ(headless::tones()[0].duration_ms, 10u);
-  EXPECT_EQ(win_table[21].kind, KIND_EMPTY) << "the blank page has no references";
-  EXPECT_EQ(win_table[21].width, 0);
+  EXPECT_EQ(win_table[SLOT_FIRST_HOTSPOT].kind, KIND_EMPTY) << "the blank page has no references";
+  EXPECT_EQ(win_table[SLOT_FIRST_HOTSPOT].width, 0);
   EXPECT_EQ(next_hotspot_slot, 21);
 
   // Appended topics are not in the index: the same request appends again.

@@ -10,9 +10,9 @@
 
 #include "help/help_file.h"
 #include "help/help_render.h"
-#include "help_fixture.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
+#include "support/help_fixture.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"
 

@@ -11,8 +11,9 @@
 
 #include "help/help_file.h"
 #include "help/hotspots.h"
-#include "help_fixture.h"
 #include "platform/bgi.h"
+#include "support/help_fixture.h"
+#include "support/screen_count.h"
 #include "ui/draw.h"
 #include "ui/window_render.h"
 #include "ui/window_table.h"
@@ -35,13 +36,13 @@ class HelpRenderTest : public HelpScreenTest {
   }
   // The text area after line i was drawn on a cleared area.
   std::vector<uint8_t> drawn(int i) {
-    clear_window(win_table[19]);
+    clear_window(win_table[SLOT_HELP_TEXT]);
     draw_help_line(static_cast<int16_t>(i));
     return rect_pixels(AREA_X, AREA_Y, AREA_W, AREA_H);
   }
   // The text area after draw ran in a cleared area with the given style.
   std::vector<uint8_t> expected(int16_t style, const std::function<void()>& draw) {
-    clear_window(win_table[19]);
+    clear_window(win_table[SLOT_HELP_TEXT]);
     set_text_style(style);
     draw();
     return rect_pixels(AREA_X, AREA_Y, AREA_W, AREA_H);
@@ -51,12 +52,6 @@ class HelpRenderTest : public HelpScreenTest {
     return i * (textheight("H") + 4);
   }
 };
-
-int count_colour(const std::vector<uint8_t>& pixels, uint8_t colour) {
-  int n = 0;
-  for (uint8_t p : pixels) n += p == colour;
-  return n;
-}
 
 TEST_F(HelpRenderTest, ColourCodeDrawsTheLettersThatFollowInItsColour) {
   set_line(0, "\xFFHi");
@@ -122,7 +117,7 @@ TEST_F(HelpRenderTest, ShadowedTextIsGreyOverADarkShadowUntilAColourCode) {
 TEST_F(HelpRenderTest, ColourAndShadowStartAfreshOnEveryLine) {
   set_line(1, "\xF9\xFCH");
   set_line(2, "H");
-  clear_window(win_table[19]);
+  clear_window(win_table[SLOT_HELP_TEXT]);
   draw_help_line(1);
   const auto two = drawn(2);
   const int y = line_y(2);
@@ -177,14 +172,14 @@ TEST_F(HelpRenderTest, ReferenceBoxIsFramedAroundItsLabelAndBecomesAHotSpot) {
     });
     EXPECT_EQ(actual, want) << "the frame";
 
-    const WindowRec& spot = win_table[21];
+    const WindowRec& spot = win_table[SLOT_FIRST_HOTSPOT];
     EXPECT_EQ(spot.kind, KIND_HOTSPOT);
     EXPECT_EQ(spot.x, 126 + 4);
     EXPECT_EQ(spot.y, 98 + 4 + y);
     EXPECT_EQ(spot.width, w);
     EXPECT_EQ(spot.height, h);
     EXPECT_EQ(next_hotspot_slot, 22);
-    EXPECT_EQ(win_table[22].kind, KIND_EMPTY);
+    EXPECT_EQ(win_table[SLOT_FIRST_HOTSPOT + 1].kind, KIND_EMPTY);
   }
 }
 
@@ -223,30 +218,30 @@ TEST_F(HelpRenderTest, TwelveReferencesFillSlotsWithTheFirstTenAndTheTwelfth) {
     EXPECT_EQ(win_table[s].x, positions[s - 21].first) << "slot " << s;
     EXPECT_EQ(win_table[s].y, positions[s - 21].second) << "slot " << s;
   }
-  EXPECT_EQ(win_table[31].x, positions[11].first);
-  EXPECT_EQ(win_table[31].y, positions[11].second);
+  EXPECT_EQ(win_table[SLOT_LAST_HOTSPOT].x, positions[11].first);
+  EXPECT_EQ(win_table[SLOT_LAST_HOTSPOT].y, positions[11].second);
   EXPECT_EQ(next_hotspot_slot, 31);
 }
 
 TEST_F(HelpRenderTest, RedrawEmptiesTheOldPagesHotSpotsAndClearsTheArea) {
   set_line(1, BOX3 + "a" + BOX3 + "b");
   redraw_help_text();
-  ASSERT_EQ(win_table[22].kind, KIND_HOTSPOT);
+  ASSERT_EQ(win_table[SLOT_FIRST_HOTSPOT + 1].kind, KIND_HOTSPOT);
   set_line(1, BOX3 + "c");
   redraw_help_text();
-  EXPECT_EQ(win_table[21].kind, KIND_HOTSPOT);
-  EXPECT_EQ(win_table[22].kind, KIND_EMPTY);
-  EXPECT_EQ(win_table[22].width, 0);
+  EXPECT_EQ(win_table[SLOT_FIRST_HOTSPOT].kind, KIND_HOTSPOT);
+  EXPECT_EQ(win_table[SLOT_FIRST_HOTSPOT + 1].kind, KIND_EMPTY);
+  EXPECT_EQ(win_table[SLOT_FIRST_HOTSPOT + 1].width, 0);
   EXPECT_EQ(rect_pixels(AREA_X, AREA_Y, AREA_W, AREA_H), drawn(1));
 }
 
 TEST_F(HelpRenderTest, HotSpotBeforeAnyResetStillLandsInTheHotSpotSlots) {
   next_hotspot_slot = 0;
-  const WindowRec frame = win_table[0];
+  const WindowRec frame = win_table[SLOT_SCREEN_FRAME];
   add_help_hotspot(20, 20, 10, 10);
-  EXPECT_EQ(win_table[0].x, frame.x);
-  EXPECT_EQ(win_table[0].kind, frame.kind);
-  EXPECT_EQ(win_table[21].kind, KIND_HOTSPOT);
+  EXPECT_EQ(win_table[SLOT_SCREEN_FRAME].x, frame.x);
+  EXPECT_EQ(win_table[SLOT_SCREEN_FRAME].kind, frame.kind);
+  EXPECT_EQ(win_table[SLOT_FIRST_HOTSPOT].kind, KIND_HOTSPOT);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "help_fixture.h"
 #include "platform/bgi.h"
 #include "platform/dos_files.h"
 #include "platform/test_hooks.h"
+#include "support/help_fixture.h"
 #include "ui/draw.h"
 #include "ui/window_table.h"
 
@@ -57,7 +57,7 @@ std::pair<int, int> block_size(const std::vector<unsigned char>& block) {
 TEST_F(ScreenStashTest, HelpPanelIsSavedInFourStripsAndPutBackPixelForPixel) {
   paint_pattern();
   const auto before = screen_pixels();
-  screen_stash(STASH_SAVE, win_table[20]);
+  screen_stash(STASH_SAVE, win_table[SLOT_HELP_PANEL]);
 
   // Rows 87..165, 166..244, 245..323 and 324..398 of columns 115..528.
   const int rows[] = {79, 79, 79, 75};
@@ -71,7 +71,7 @@ TEST_F(ScreenStashTest, HelpPanelIsSavedInFourStripsAndPutBackPixelForPixel) {
   EXPECT_LE(dir.read("$$$$.TMP").size(), dir.read("$.TMP").size());
 
   scribble(115, 87, 528, 398);
-  screen_stash(STASH_RESTORE, win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[SLOT_HELP_PANEL]);
   EXPECT_EQ(screen_pixels(), before);
   EXPECT_FALSE(any_stash_file());
 }
@@ -91,12 +91,12 @@ TEST_F(ScreenStashTest, StaleFilesAndLinksUnderTheStashNamesAreReplacedNotWritte
   dir.write("$$.TMP", std::string(50000, 'x'));
   paint_pattern();
   const auto before = screen_pixels();
-  screen_stash(STASH_SAVE, win_table[20]);
+  screen_stash(STASH_SAVE, win_table[SLOT_HELP_PANEL]);
   EXPECT_EQ(dir.read("victim.txt"),
             std::vector<unsigned char>({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
   EXPECT_EQ(dir.read("$$.TMP").size(), dir.read("$$$.TMP").size());
   scribble(115, 87, 528, 398);
-  screen_stash(STASH_RESTORE, win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[SLOT_HELP_PANEL]);
   EXPECT_EQ(screen_pixels(), before);
   EXPECT_TRUE(dir.exists("victim.txt"));
 }
@@ -105,22 +105,22 @@ TEST_F(ScreenStashTest, RestoreWithoutASaveChangesNothing) {
   paint_pattern();
   const auto before = screen_pixels();
   dir.write("$.TMP", std::string(20000, '\xFF'));
-  screen_stash(STASH_RESTORE, win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[SLOT_HELP_PANEL]);
   EXPECT_EQ(screen_pixels(), before);
   // A second restore after a completed one is no restore either.
-  screen_stash(STASH_SAVE, win_table[20]);
-  screen_stash(STASH_RESTORE, win_table[20]);
+  screen_stash(STASH_SAVE, win_table[SLOT_HELP_PANEL]);
+  screen_stash(STASH_RESTORE, win_table[SLOT_HELP_PANEL]);
   scribble(115, 87, 528, 398);
   const auto scribbled = screen_pixels();
-  screen_stash(STASH_RESTORE, win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[SLOT_HELP_PANEL]);
   EXPECT_EQ(screen_pixels(), scribbled);
 }
 
 TEST_F(ScreenStashTest, OtherOperationsDoNothing) {
   paint_pattern();
   const auto before = screen_pixels();
-  screen_stash('s', win_table[20]);
-  screen_stash('X', win_table[20]);
+  screen_stash('s', win_table[SLOT_HELP_PANEL]);
+  screen_stash('X', win_table[SLOT_HELP_PANEL]);
   EXPECT_EQ(screen_pixels(), before);
   EXPECT_FALSE(any_stash_file());
 }
@@ -154,21 +154,21 @@ TEST_F(ScreenStashTest, StripsThatCannotBeWrittenAreKeptSoTheScreenStillComesBac
   paint_pattern();
   const auto before = screen_pixels();
   dos_files_fail_writes(true);
-  screen_stash(STASH_SAVE, win_table[20]);
+  screen_stash(STASH_SAVE, win_table[SLOT_HELP_PANEL]);
   dos_files_fail_writes(false);
   EXPECT_FALSE(any_stash_file());
   scribble(115, 87, 528, 398);
-  screen_stash(STASH_RESTORE, win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[SLOT_HELP_PANEL]);
   EXPECT_EQ(screen_pixels(), before);
 }
 
 TEST_F(ScreenStashTest, StripFileCutShortIsLeftOutRatherThanPutFromUnreadBytes) {
   paint_pattern();
-  screen_stash(STASH_SAVE, win_table[20]);
+  screen_stash(STASH_SAVE, win_table[SLOT_HELP_PANEL]);
   scribble(115, 87, 528, 398);
   const auto scribbled = screen_pixels();
   dir.write("$$.TMP", std::string(100, '\0'));
-  screen_stash(STASH_RESTORE, win_table[20]);
+  screen_stash(STASH_RESTORE, win_table[SLOT_HELP_PANEL]);
   const auto after = screen_pixels();
   // Strip 2 covers rows 166..244: it stays as scribbled; the others are back.
   EXPECT_EQ(rect_pixels(115, 166, 414, 79), std::vector<uint8_t>(414 * 79, 12));

@@ -75,7 +75,7 @@ TEST_F(LineInputTest, F3WhileTypingSavesAndTheStepWaitsOn) {
   EXPECT_STREQ(text, "aBC");
   EXPECT_TRUE(dir.exists("KESTRIM.m0"));
   EXPECT_TRUE(dir.exists("KESTRIM.ch"));
-  EXPECT_EQ(win_table[5].state, 0) << "SAVE is unlit again";
+  EXPECT_EQ(win_table[SLOT_SAVE_BUTTON].state, 0) << "SAVE is unlit again";
 }
 
 TEST_F(LineInputTest, F4TurnsTheSpeakerOverOnlyWithTheSwitch) {
@@ -83,15 +83,15 @@ TEST_F(LineInputTest, F4TurnsTheSpeakerOverOnlyWithTheSwitch) {
   sound_switch = 0;
   script_events({KEY_F4, 'a'});
   run_steps(text, 6, 1);
-  EXPECT_EQ(win_table[10].state, 0);
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 0);
 
   sound_switch = 1;
   script_events({KEY_F4, 'b'});
   run_steps(text, 6, 1);
-  EXPECT_EQ(win_table[10].state, 1);
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 1);
   script_events({KEY_F4, 'c'});
   run_steps(text, 6, 1);
-  EXPECT_EQ(win_table[10].state, 0);
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 0);
   EXPECT_STREQ(text, "aBC");
 }
 
@@ -227,7 +227,7 @@ TEST_F(LineInputTest, F1OpensTheHelpDialogWithTheHelpButtonLit) {
   uint16_t key = 0;
   EXPECT_EQ(wait_key(&key), 'b');
   EXPECT_EQ(help_open, 0);
-  EXPECT_EQ(win_table[3].state, 0);
+  EXPECT_EQ(win_table[SLOT_HELP_BUTTON].state, 0);
 }
 
 TEST_F(LineInputTest, ALeftPressOnTheSmallBoxEndsTheProgram) {

@@ -66,8 +66,8 @@ TEST_F(QuestionInputTest, LookWordTypedBeforeEscIsStillInsertedByWord) {
   char question[81] = "HI";
   EXPECT_EQ(question_input(question), KEY_ENTER);
   EXPECT_STREQ(question, "HI CaT");
-  EXPECT_EQ(win_table[8].state, 0);
-  EXPECT_EQ(win_table[4].state, 0);
+  EXPECT_EQ(win_table[SLOT_LOOK_BUTTON].state, 0);
+  EXPECT_EQ(win_table[SLOT_WORD_BUTTON].state, 0);
 }
 
 }  // namespace

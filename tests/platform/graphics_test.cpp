@@ -11,6 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/framebuffer.h"
 #include "platform/video_bios.h"
+#include "support/screen_count.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ class Graphics : public ::testing::Test {
 };
 
 uint8_t px(int x, int y) { return headless::pixel(x, y); }
-
-// Pixels of the given colour inside a screen rectangle.
-int count_colour(int l, int t, int r, int b, int colour) {
-  int n = 0;
-  for (int y = t; y <= b; ++y) {
-    for (int x = l; x <= r; ++x) n += px(x, y) == colour;
-  }
-  return n;
-}
 
 struct Box {
   int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;

@@ -166,4 +166,32 @@ TEST(CommandRunner, AQuitRequestEndsACommandThatNeverEndsAndAllItStarted) {
   }
 }
 
+// Commands deaf to the request to end, stopped one after another on the way
+// out: the first is asked and gets the grace time, which covers the whole
+// way out; one stopped after it has run out is killed without being asked.
+TEST(CommandRunner, OneGraceTimeCoversEveryCommandStoppedOnTheWayOut) {
+  TestDir dir(false);
+  headless::set_run_commands(true);
+  write_script(dir, "read",
+               "d=\"$(dirname \"$0\")\"\n"
+               "trap 'echo asked >> \"$d/$1.asked\"' TERM\n"
+               "sleep 100000 &\n"
+               "echo $$ > \"$d/$1.pid\"\n"
+               "while :; do wait; done\n");
+  PathFront path(dir.path);
+  for (const char* phrase : {"first", "second"}) {
+    SCOPED_TRACE(phrase);
+    std::thread asker([&] {
+      if (appears(dir.file(std::string(phrase) + ".pid"))) platform_request_quit();
+    });
+    EXPECT_EQ(run_command("read", phrase), 128 + SIGKILL);
+    asker.join();
+    platform_clear_quit();
+    const pid_t group = std::atoi(first_line(dir.file(std::string(phrase) + ".pid")).c_str());
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(left_in_group(group), 0) << "a process of the command is left behind";
+  }
+  EXPECT_FALSE(dir.exists("second.asked")) << "the second was asked to end with no time left";
+}
+
 }  // namespace

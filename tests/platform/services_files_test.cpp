@@ -126,18 +126,47 @@ TEST(DosFiles, ReplaceFileLeavesTheOldFileWholeWhenWritingFails) {
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.m0"}));
 }
 
-TEST(DosFiles, ReplaceFileClearsTemporariesLeftByAKilledSave) {
+TEST(DosFiles, ReplaceFileClearsOnlyItsOwnTemporariesLeftByAKilledSave) {
   TestDir dir(false);
   dir.write("KESTRIM.m0", "learned");
-  dir.write(".KESTRIM.m0.a1b2c3", "torn");     // from a save killed long ago
-  dir.write(".KESTRIM.m0.d4e5f6", "writing");  // a save that may still be running
-  dir.write(".KESTRIM.ch.a1b2c3", "torn");     // another file's: left to its own save
+  dir.write(".KESTRIM.m0.kestrim-save-a1b2c3", "torn");     // from a save killed long ago
+  dir.write(".KESTRIM.m0.kestrim-save-d4e5f6", "writing");  // a save that may still run
+  dir.write(".KESTRIM.ch.kestrim-save-a1b2c3", "torn");     // another file's: left to its save
+  // Files of the user's that only look like temporaries, however old.
+  dir.write(".KESTRIM.m0.backup", "mine");
+  dir.write(".KESTRIM.m0.2025-1", "mine");
+  dir.write(".KESTRIM.m0.a1b2c3", "mine");
   const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, dir.file(".KESTRIM.m0.a1b2c3").c_str(), old_times, 0), 0);
-  ASSERT_EQ(utimensat(AT_FDCWD, dir.file(".KESTRIM.ch.a1b2c3").c_str(), old_times, 0), 0);
+  for (const char* name : {".KESTRIM.m0.kestrim-save-a1b2c3", ".KESTRIM.ch.kestrim-save-a1b2c3",
+                           ".KESTRIM.m0.backup", ".KESTRIM.m0.2025-1", ".KESTRIM.m0.a1b2c3"})
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), old_times, 0), 0) << name;
   ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new", 3));
   EXPECT_EQ(names_in(dir),
-            (std::vector<std::string>{".KESTRIM.ch.a1b2c3", ".KESTRIM.m0.d4e5f6", "KESTRIM.m0"}));
+            (std::vector<std::string>{".KESTRIM.ch.kestrim-save-a1b2c3", ".KESTRIM.m0.2025-1",
+                                      ".KESTRIM.m0.a1b2c3", ".KESTRIM.m0.backup",
+                                      ".KESTRIM.m0.kestrim-save-d4e5f6", "KESTRIM.m0"}));
+  for (const char* name : {".KESTRIM.m0.backup", ".KESTRIM.m0.2025-1", ".KESTRIM.m0.a1b2c3"})
+    EXPECT_EQ(dir.read(name), bytes_of("mine")) << name;
+}
+
+// A private file stays private and a shared one shared, whatever the umask
+// of the run that saves it.
+TEST(DosFiles, ReplaceFileKeepsTheFilesMode) {
+  TestDir dir(false);
+  for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+    for (const mode_t mode : {mode_t(0600), mode_t(0664), mode_t(0640)}) {
+      dir.write("KESTRIM.m0", "old");
+      ASSERT_EQ(chmod(dir.file("KESTRIM.m0").c_str(), mode), 0);
+      const mode_t was = umask(mask);
+      const bool saved = dos_replace_file("KESTRIM.m0", "new", 3);
+      umask(was);
+      ASSERT_TRUE(saved);
+      struct stat st;
+      ASSERT_EQ(stat(dir.file("KESTRIM.m0").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << "mode " << mode << " umask " << mask;
+      EXPECT_EQ(dir.read("KESTRIM.m0"), bytes_of("new"));
+    }
+  }
 }
 
 TEST(DosFiles, FailingWritesOpenButWriteNothing) {

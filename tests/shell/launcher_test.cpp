@@ -125,17 +125,19 @@ TEST_F(Installed, TheUsersChoiceOfSpeechCommandComesFirst) {
   const struct {
     const char* named;  // KESTRIM_SPEECH_COMMAND, nullptr for unset
     bool own_read, own_executable;
-    std::string want, needs;
+    std::string want;
+    std::vector<std::string> needs;
   } cases[] = {
-      {nullptr, false, false, shipped.string(), "espeak-ng"},
-      {nullptr, true, true, own.string(), ""},
+      // The shipped command speaks with espeak-ng, else with spd-say.
+      {nullptr, false, false, shipped.string(), {"espeak-ng", "spd-say"}},
+      {nullptr, true, true, own.string(), {}},
       // A file that cannot run is no speech command.
-      {nullptr, true, false, shipped.string(), "espeak-ng"},
-      {"", true, true, own.string(), ""},
-      {"my-speech", true, true, "my-speech", ""},
-      {"/opt/speech/say", false, false, "/opt/speech/say", ""},
+      {nullptr, true, false, shipped.string(), {"espeak-ng", "spd-say"}},
+      {"", true, true, own.string(), {}},
+      {"my-speech", true, true, "my-speech", {}},
+      {"/opt/speech/say", false, false, "/opt/speech/say", {}},
       // A relative path counts from where the program was started.
-      {"tools/say", true, true, (work / "tools" / "say").string(), ""},
+      {"tools/say", true, true, (work / "tools" / "say").string(), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.named ? c.named : "(unset)") + (c.own_read ? " own read" : ""));

@@ -1,14 +1,22 @@
 // A second KESTRIM in a directory where one already runs: it says so and
 // ends before it touches any file there.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/key_codes.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/dos_files.h"
 #include "shell/shell.h"
 #include "support/other_process.h"
 #include "support/test_env.h"
@@ -33,11 +41,14 @@ TEST(SecondStart, SaysSoAndEndsWithItsOwnCodeBeforeItTouchesAFile) {
 
   headless::keys("1");
   headless::ext_key(scan::F7);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(run_program(), EXIT_ALREADY_RUNNING);
+  const std::string errors = testing::internal::GetCapturedStderr();
   const std::string said = "KESTRIM is already running in " + fs::current_path().string() +
                            ". Only one can use the files there; this one ends.";
   // Nothing else: not even a file it could not find.
   EXPECT_EQ(headless::stdout_text(), said + "\n");
+  EXPECT_EQ(errors, said + "\n") << "where a shell or a service log looks";
   EXPECT_EQ(headless::message_boxes(), std::vector<std::string>{"KESTRIM: " + said});
   EXPECT_FALSE(headless::script_empty()) << "no key was read";
   EXPECT_EQ(names_in(dir.path), before);
@@ -57,6 +68,86 @@ TEST(SecondStart, TheSameProgramStartedAgainInItsOwnDirectoryRuns) {
     headless::ext_key(scan::F7);
     EXPECT_EQ(run_program(), 1) << "run " << run;
   }
+}
+
+// Runs body in a child process that has become nobody, and gives its exit
+// code (-1 when it did not exit).
+int as_nobody(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    _exit(body());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A directory of someone else's that this user may enter but not list (mode
+// 711), with files the user may use: the lock is taken on the picture, so a
+// second start there meets the first; where the picture is only a link, no
+// lock can be taken at all.
+TEST(SecondStart, TwoStartsInADirectoryThatCannotBeListedMeetOnTheLock) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can start as another user";
+  TestDir dir;
+  for (const std::string& name : names_in(dir.path))
+    ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0) << name;
+  ASSERT_EQ(chmod(dir.path.c_str(), 0711), 0);
+
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    close(ready[0]);
+    close(release[1]);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    const char took = dos_lock_directory(".") == DirectoryLock::TAKEN ? 'y' : 'n';
+    if (write(ready[1], &took, 1) != 1) _exit(2);
+    char c;
+    while (read(release[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char took = 'n';
+  EXPECT_EQ(read(ready[0], &took, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(took, 'y') << "the first start took the lock";
+
+  const auto run = [] {
+    headless::keys("1");
+    headless::ext_key(scan::F7);
+    return run_program();
+  };
+  EXPECT_EQ(as_nobody(run), EXIT_ALREADY_RUNNING) << "the second start ends";
+  close(release[1]);
+  waitpid(first, nullptr, 0);
+  EXPECT_EQ(as_nobody(run), 1) << "once the first has gone a start runs";
+
+  fs::remove(dir.file("chip.map"));
+  fs::create_symlink(fs::path(data_dir()) / "chip.map", dir.file("chip.map"));
+  const std::string errors = "/tmp/kestrim-no-lock-" + std::to_string(getpid());
+  EXPECT_EQ(as_nobody([&] {
+              const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+              if (fd < 0 || dup2(fd, 2) != 2) return 99;
+              return run();
+            }),
+            1)
+      << "where no lock can be taken the start goes on";
+  std::string said;
+  if (FILE* f = std::fopen(errors.c_str(), "rb")) {
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) said.append(buf, n);
+    std::fclose(f);
+  }
+  std::remove(errors.c_str());
+  EXPECT_NE(said.find("KESTRIM: no lock can be taken in " + dir.path + ";"), std::string::npos)
+      << said;
+  chmod(dir.path.c_str(), 0755);
 }
 
 }  // namespace

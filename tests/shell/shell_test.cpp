@@ -69,10 +69,11 @@ TEST(ErrorExit, MessagesAndCodes) {
   const struct {
     int16_t code;
     const char* text;
+    const char* errors;  // standard error
   } cases[] = {
-      {1, "It's neccessary VGA or MCGA adapter for correct program work \n"},
-      {2, kUsage},
-      {4, "Verify the existence of  CHIP.MAP  file in current directory\n"},
+      {1, "It's neccessary VGA or MCGA adapter for correct program work \n", ""},
+      {2, kUsage, "Try 'kestrim --help' for more information.\n"},
+      {4, "Verify the existence of  CHIP.MAP  file in current directory\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -80,7 +81,9 @@ TEST(ErrorExit, MessagesAndCodes) {
     std::memcpy(prog_name, "KESTRIM", 8);
     int driver = VGA, mode = VGAHI;
     if (c.code == 4) initgraph(&driver, &mode, "");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(run_piece([&] { error_exit(c.code); }), c.code);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
     EXPECT_EQ(headless::stdout_text(), c.text);
     EXPECT_FALSE(graphics_open()) << "the message is read on the text screen";
   }
@@ -137,7 +140,7 @@ TEST(StartUp, OpensTheScreenWithItsColoursAndConfinesTheMouse) {
   EXPECT_EQ(range.max_x, 633);
   EXPECT_EQ(range.min_y, 1);
   EXPECT_EQ(range.max_y, 473);
-  EXPECT_EQ(win_table[10].state, 0) << "SPEAKER stays off without -S";
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 0) << "SPEAKER stays off without -S";
 }
 
 TEST(StartUp, TheSpeakerSwitchLightsTheSpeakerButton) {
@@ -145,7 +148,7 @@ TEST(StartUp, TheSpeakerSwitchLightsTheSpeakerButton) {
   std::memcpy(prog_name, "KESTRIM", 8);
   sound_switch = 1;
   start_up();
-  EXPECT_EQ(win_table[10].state, 1);
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 1);
 }
 
 TEST(Goodbye, SavesClosesGraphicsAndSaysSoLast) {

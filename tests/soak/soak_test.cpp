@@ -154,6 +154,9 @@ TEST(Soak, TenThousandQuestionsAndAnHourStayFlatAndSaveOnTheirCount) {
   run.machine = platform_installed_backend();
   run.wrapped = *run.machine;
   run.wrapped.pump = [] { soak->pump(); };
+  // The machine's record of the words shown would grow with every question;
+  // the program's heap is what is measured.
+  run.wrapped.shown_text = [](ShownText, const char*) {};
   platform_use_backend(&run.wrapped);
   run.m0 = look_at("KESTRIM.m0");
   run.ch = look_at("KESTRIM.ch");

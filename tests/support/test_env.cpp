@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "platform/backend/headless/headless.h"
-#include "shell/shell.h"
 
 namespace fs = std::filesystem;
 
@@ -79,13 +78,4 @@ int run_piece(const std::function<void()>& piece) {
     return kPieceScriptExhausted;
   }
   return kPieceReturned;
-}
-
-int run_program(const std::vector<std::string>& args) {
-  std::vector<std::string> words = {"KESTRIM.EXE"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return run_piece([&] { kestrim_main(static_cast<int>(words.size()), argv.data()); });
 }

@@ -32,5 +32,6 @@ constexpr int kPieceScriptExhausted = -1001;  // it waited for input after the s
 int run_piece(const std::function<void()>& piece);
 
 // The whole program with these arguments (the program name comes first by
-// itself), as run_piece tells it.
+// itself), as run_piece tells it; only the suites that link the whole
+// program have it (support/program/).
 int run_program(const std::vector<std::string>& args = {});

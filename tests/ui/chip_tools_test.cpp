@@ -102,17 +102,39 @@ TEST(ChipTools, ConverterSaysWhenThePictureCannotBeRead) {
   }
 }
 
-TEST(ChipTools, ConverterNamesItselfInItsUsage) {
+// --help and --version answer on standard output with code 0; a wrong
+// command line gets the usage line and where to read more on standard error,
+// with code 2, as the program itself does.
+TEST(ChipTools, ConverterAnswersHelpVersionAndAWrongCommandLine) {
   TestDir dir(false);
-  // --help on standard output with code 0; a wrong command line on standard
-  // error with code 2.
-  const ToolRun help = run_tool(dir, {"--help"}, " 2>/dev/null");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.output.rfind("Usage: kestrim-chip-convert IN.png OUT.map\n", 0), 0u)
-      << help.output;
-  const ToolRun wrong = run_tool(dir, {"only-one.png"}, " 2>&1 1>/dev/null");
-  EXPECT_EQ(wrong.status, 2);
-  EXPECT_EQ(wrong.output.rfind("Usage: kestrim-chip-convert", 0), 0u) << wrong.output;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, errors;  // out: its beginning only
+  } cases[] = {
+      {{"--help"}, 0, "Usage: kestrim-chip-convert IN.png OUT.map\n", ""},
+      {{"--version"}, 0, "kestrim-chip-convert (KESTRIM) 1.0\n", ""},
+      {{"only-one.png"},
+       2,
+       "",
+       "Usage: kestrim-chip-convert IN.png OUT.map\n"
+       "Try 'kestrim-chip-convert --help' for more information.\n"},
+      {{"--version", "extra"}, 2, "", "Usage: kestrim-chip-convert IN.png OUT.map\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const ToolRun run = run_tool(dir, c.args, " 2>'" + dir.file("errors") + "'");
+    const auto errors = dir.read("errors");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output.substr(0, c.out.size()), c.out) << run.output;
+    if (c.out.empty()) {
+      EXPECT_EQ(run.output, "");
+    }
+    EXPECT_EQ(std::string(errors.begin(), errors.end()).substr(0, c.errors.size()), c.errors);
+    if (c.errors.empty()) {
+      EXPECT_TRUE(errors.empty());
+    }
+  }
 }
 
 TEST(ChipTools, BuiltPictureIsOneBlockOfThePicturesSizeWithASmallActivityLamp) {

@@ -1,11 +1,12 @@
-// The desktop icons the build makes from the picture: every size a whole
-// factor of the picture, so each icon pixel shows a colour of the picture and
-// nothing is blurred.
+// The desktop icons the build makes from the picture, 16 to 256 pixels: every
+// size a whole factor of the picture, so each icon pixel shows a colour of the
+// picture and nothing is blurred.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,34 +60,47 @@ std::set<uint32_t> program_colours() {
   return colours;
 }
 
-TEST(DesktopIcons, EverySizeIsThePictureByAWholeFactor) {
-  const Icon i48 = load_icon(48), i64 = load_icon(64), i128 = load_icon(128), i256 = load_icon(256);
-  ASSERT_EQ(i48.size, 48);
-  ASSERT_EQ(i64.size, 64);
-  ASSERT_EQ(i128.size, 128);
-  ASSERT_EQ(i256.size, 256);
-  const std::set<uint32_t> colours = program_colours();
-  for (const Icon* icon : {&i48, &i64, &i128, &i256}) {
-    SCOPED_TRACE(icon->size);
-    EXPECT_EQ(icon->transparent, 0) << "a square of the picture fills the icon";
-    int mixed = 0;
-    for (uint32_t c : icon->rgb) mixed += !colours.count(c);
-    EXPECT_EQ(mixed, 0) << "icon pixels in a colour the picture cannot have";
-  }
-  // 256 is 128 doubled; each pixel of 64 is one of its 2 x 2 block in 128.
-  int not_doubled = 0, not_from_block = 0;
-  for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) not_doubled += i256.at(x, y) != i128.at(x / 2, y / 2);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) {
-      const uint32_t c = i64.at(x, y);
+// Each pixel of a reduced icon is one of the colours of its block in a
+// larger icon of the same square of the picture.
+int pixels_not_from_block(const Icon& small, const Icon& large) {
+  const int f = large.size / small.size;
+  int missing = 0;
+  for (int y = 0; y < small.size; ++y)
+    for (int x = 0; x < small.size; ++x) {
       bool found = false;
-      for (int dy = 0; dy < 2; ++dy)
-        for (int dx = 0; dx < 2; ++dx) found |= i128.at(2 * x + dx, 2 * y + dy) == c;
-      not_from_block += !found;
+      for (int dy = 0; dy < f; ++dy)
+        for (int dx = 0; dx < f; ++dx) found |= large.at(f * x + dx, f * y + dy) == small.at(x, y);
+      missing += !found;
     }
+  return missing;
+}
+
+TEST(DesktopIcons, EverySizeIsThePictureByAWholeFactor) {
+  const std::set<uint32_t> colours = program_colours();
+  std::map<int, Icon> icons;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    const Icon icon = load_icon(size);
+    ASSERT_EQ(icon.size, size) << "every size menus, task bars and software centres ask for";
+    EXPECT_EQ(icon.transparent, 0) << "a square of the picture fills the icon";
+    int mixed = 0;
+    std::set<uint32_t> used;
+    for (uint32_t c : icon.rgb) {
+      mixed += !colours.count(c);
+      used.insert(c);
+    }
+    EXPECT_EQ(mixed, 0) << "icon pixels in a colour the picture cannot have";
+    // Even the smallest shows the face: its grey, its eyes' white and blue,
+    // the cheeks' red and the outline's black.
+    EXPECT_GE(used.size(), 5u);
+    icons[size] = icon;
+  }
+  // 256 is 128 doubled; 64 reduces 128 by 2 x 2 blocks.
+  int not_doubled = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) not_doubled += icons[256].at(x, y) != icons[128].at(x / 2, y / 2);
   EXPECT_EQ(not_doubled, 0);
-  EXPECT_EQ(not_from_block, 0);
+  EXPECT_EQ(pixels_not_from_block(icons[64], icons[128]), 0);
 }
 
 }  // namespace

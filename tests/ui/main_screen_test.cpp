@@ -8,7 +8,6 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
-#include "shell/shell.h"
 #include "support/golden.h"
 #include "support/test_env.h"
 #include "ui/draw.h"
@@ -25,7 +24,7 @@ TEST(MainScreen, DrawnAsStartUpLeavesIt) {
   open_program_screen();
   draw_main_screen();
   EXPECT_TRUE(matches_golden("main_screen"));
-  EXPECT_EQ(win_table[10].state, 0);
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 0);
   const Rgb63 p5 = framebuffer().palette[5];
   EXPECT_EQ(p5.r + p5.g + p5.b, 0);
 }
@@ -36,25 +35,44 @@ TEST(MainScreen, SpeakerSwitchLightsTheSpeakerButton) {
   sound_switch = 1;
   draw_main_screen();
   EXPECT_TRUE(matches_golden("main_screen_speaker"));
-  EXPECT_EQ(win_table[10].state, 1);
+  EXPECT_EQ(win_table[SLOT_SPEAKER_BUTTON].state, 1);
   EXPECT_EQ(framebuffer().palette[5].r, 60);
 }
 
 TEST(MainScreen, SystemWindowIsDrawnFromTheLogsCopy) {
   TestDir dir;
   open_program_screen();
-  win_table[11].fill_color = 14;
+  win_table[SLOT_SYSTEM].fill_color = 14;
   draw_main_screen();
   EXPECT_EQ(count_colour(204, 299, 416, 391, 0), 213 * 93);
 }
 
-TEST(MainScreen, MissingPictureEndsWithCodeFourAfterTheTitleBar) {
-  TestDir dir(false);
-  open_program_screen();
-  EXPECT_EQ(run_piece([] { draw_main_screen(); }), 4);
-  // The title bar stands; the labels below the picture never came.
-  EXPECT_EQ(headless::pixel(21, 8), 15);
-  EXPECT_EQ(count_colour(350, 200, 460, 215, 7), 0);
+// Below the program the screen calls the hooks it was given: once for a
+// missing picture, once for each screen drawn. With the default hooks a
+// missing picture leaves its area empty and the screen goes on.
+TEST(MainScreen, TellsItsHooksOfAMissingPictureAndOfTheDrawnScreen) {
+  static int missing = 0, drawn = 0;
+  missing = drawn = 0;
+  const auto old_missing = on_chip_picture_missing;
+  const auto old_drawn = on_main_screen_drawn;
+  on_chip_picture_missing = [] { ++missing; };
+  on_main_screen_drawn = [] { ++drawn; };
+  {
+    TestDir dir(false);
+    open_program_screen();
+    draw_main_screen();
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(drawn, 1) << "the rest of the screen is drawn after the picture is missed";
+  }
+  {
+    TestDir dir;
+    open_program_screen();
+    draw_main_screen();
+    EXPECT_EQ(missing, 1) << "the picture was there";
+    EXPECT_EQ(drawn, 2);
+  }
+  on_chip_picture_missing = old_missing;
+  on_main_screen_drawn = old_drawn;
 }
 
 TEST(MainScreen, PictureIsPutFromTheFilesBlockAndNothingPastIt) {

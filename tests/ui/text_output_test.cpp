@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "input/keyboard.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "platform/mouse_driver.h"
@@ -43,7 +42,7 @@ class TextOutputTest : public ::testing::Test {
     clear_screen();
     setcolor(14);
     set_text_style(8);
-    WindowRec rec = win_table[2];
+    WindowRec rec = win_table[SLOT_TITLE_BAR];
     rec.width = width;
     print_in_window(text, rec, PRINT_AS_SET, y, x);
     return screen_rect(0, 0, 639, 479);
@@ -75,7 +74,7 @@ TEST_F(TextOutputTest, PlainModeSkipsZerosWrapsAtWidthLessTenAndBreaksAtReturns)
 }
 
 TEST_F(TextOutputTest, PlainModeAddsNoTextOffsets) {
-  WindowRec rec = win_table[1];
+  WindowRec rec = win_table[SLOT_CONVERSATION];
   rec.text_x = 40;
   rec.text_y = 40;
   clear_screen();
@@ -87,7 +86,7 @@ TEST_F(TextOutputTest, PlainModeAddsNoTextOffsets) {
 }
 
 TEST_F(TextOutputTest, GreetingIsRedAtTheTopOfTheTextArea) {
-  const WindowRec w = win_table[1];
+  const WindowRec w = win_table[SLOT_CONVERSATION];
   draw_window(w, 1, 1);
   mouse_reset();
   mouse_driver_show();
@@ -104,7 +103,7 @@ TEST_F(TextOutputTest, GreetingIsRedAtTheTopOfTheTextArea) {
 }
 
 TEST_F(TextOutputTest, ReplyScrollsOneLineAndShowsOnlyTheTopOfItsSecondLine) {
-  const WindowRec w = win_table[1];
+  const WindowRec w = win_table[SLOT_CONVERSATION];
   draw_window(w, 1, 1);
   const int l = w.x + w.margin, t = w.y + w.margin;
   const int r = w.x + w.width - w.margin;
@@ -173,6 +172,26 @@ TEST_F(TextOutputTest, OverlongLogMessageIsCutNotOverrun) {
   system_message(long_text.c_str());
   EXPECT_EQ(log_y, 14);
   EXPECT_GT(count_colour(204, 299, 416, 312, 2), 0);
+}
+
+// Besides the picture, the words go out as text as the screen shows them:
+// the log line as cut, a reply and the greeting without the zeros the screen
+// leaves out and with their line breaks; nothing for a cleared log or the
+// title.
+TEST_F(TextOutputTest, WhatIsDrawnIsAlsoSaidAsTextInTheWordsShown) {
+  draw_window(log_window, 11, 1);
+  headless::clear_records();
+  const std::string long_text = std::string(50, 'W') + "0123456789ABCDEF";
+  system_message(long_text.c_str());
+  system_message("");
+  print_in_window("A0B\rC.", win_table[SLOT_CONVERSATION], PRINT_REPLY, 0, 5);
+  print_in_window("\rHELLO 2000!\r", win_table[SLOT_CONVERSATION], PRINT_GREETING, 0, 5);
+  print_in_window("KESTRIM", win_table[SLOT_TITLE_BAR], PRINT_AS_SET, 8, 245);
+  std::vector<std::string> got;
+  for (const headless::Shown& s : headless::shown_texts())
+    got.push_back(std::to_string(static_cast<int>(s.kind)) + " " + s.text);
+  EXPECT_EQ(got, (std::vector<std::string>{"0 " + long_text.substr(0, 58), "2 AB\nC.",
+                                           "1 \nHELLO 2!\n"}));
 }
 
 }  // namespace

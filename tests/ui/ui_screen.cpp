@@ -3,7 +3,6 @@
 #include "common/settings.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
-#include "shell/shell.h"
 #include "ui/main_screen.h"
 #include "ui/window_table.h"
 
@@ -17,11 +16,4 @@ std::vector<uint8_t> screen_rect(int x1, int y1, int x2, int y2) {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) out.push_back(headless::pixel(x, y));
   return out;
-}
-
-int count_colour(int x1, int y1, int x2, int y2, uint8_t colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += headless::pixel(x, y) == colour;
-  return n;
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "input/keyboard.h"
 #include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
@@ -40,7 +39,7 @@ class WindowRenderTest : public ::testing::Test {
   TestDir dir{false};
 };
 
-constexpr int SPEAKER = 10;
+constexpr int SPEAKER = SLOT_SPEAKER_BUTTON;
 
 // The SPEAKER button's caption area, inside its interior.
 int caption_pixels(uint8_t colour) {
@@ -201,13 +200,13 @@ TEST_F(WindowRenderTest, HotKeyTabOnlyWhenThereIsALabel) {
 
 TEST_F(WindowRenderTest, TextAreaGetsInsetFrameClearedInsideAndItsStateReset) {
   fill_screen(8);
-  highlight_window(1, 1);
-  ASSERT_EQ(win_table[1].state, 1);
-  const WindowRec w = win_table[1];
+  highlight_window(SLOT_CONVERSATION, 1);
+  ASSERT_EQ(win_table[SLOT_CONVERSATION].state, 1);
+  const WindowRec w = win_table[SLOT_CONVERSATION];
   EXPECT_EQ(count_colour(w.x, w.y, w.x + w.width, w.y, 15), w.width + 1);
 
   draw_window(w, 1, 1);
-  EXPECT_EQ(win_table[1].state, 0);
+  EXPECT_EQ(win_table[SLOT_CONVERSATION].state, 0);
   const int m = w.margin;
   const int l = w.x + m, t = w.y + m, r = w.x + w.width - m, b = w.y + w.height - m;
   EXPECT_EQ(count_colour(l, t, r, b, 0), (r - l + 1) * (b - t + 1));
@@ -248,7 +247,7 @@ TEST_F(WindowRenderTest, PanelOutlinesFollowTheCurrentLineStyleAndShadowOffsets)
     int top_outline;  // frame-colour pixels along the top edge, corners left out
     int offset;       // how far right the shadow lies; 0 for none
   };
-  const WindowRec p = win_table[2];
+  const WindowRec p = win_table[SLOT_TITLE_BAR];
   const int r = p.x + p.width, b = p.y + p.height;
   const Case cases[] = {
       {SOLID_LINE, 1, p.width - 1, 4},
@@ -280,15 +279,15 @@ TEST_F(WindowRenderTest, PanelOutlinesFollowTheCurrentLineStyleAndShadowOffsets)
 
 TEST_F(WindowRenderTest, HighlightDrawsWhiteFrameOrInsetAndIgnoresEmptySlots) {
   fill_screen(8);
-  highlight_window(6, 1);
-  const WindowRec w = win_table[6];
-  EXPECT_EQ(win_table[6].state, 1);
+  highlight_window(SLOT_INPUT, 1);
+  const WindowRec w = win_table[SLOT_INPUT];
+  EXPECT_EQ(win_table[SLOT_INPUT].state, 1);
   EXPECT_EQ(count_colour(w.x, w.y + w.height, w.x + w.width, w.y + w.height, 15), w.width + 1);
   EXPECT_TRUE(mouse_driver_visible());
   EXPECT_EQ(getcolor(), 15);
 
-  highlight_window(6, 0);
-  EXPECT_EQ(win_table[6].state, 0);
+  highlight_window(SLOT_INPUT, 0);
+  EXPECT_EQ(win_table[SLOT_INPUT].state, 0);
   EXPECT_EQ(count_colour(w.x + 1, w.y + w.height, w.x + w.width, w.y + w.height, 7), w.width);
   EXPECT_EQ(headless::pixel(w.x, w.y + w.height), 0);
   EXPECT_EQ(getcolor(), 8);
@@ -296,14 +295,14 @@ TEST_F(WindowRenderTest, HighlightDrawsWhiteFrameOrInsetAndIgnoresEmptySlots) {
 
   setviewport(10, 10, 20, 20, 1);
   const auto before = screen_rect(0, 0, 639, 479);
-  highlight_window(25, 1);
-  EXPECT_EQ(win_table[25].state, 0);
+  highlight_window(SLOT_FIRST_HOTSPOT + 4, 1);
+  EXPECT_EQ(win_table[SLOT_FIRST_HOTSPOT + 4].state, 0);
   EXPECT_EQ(current_viewport().left, 10);
   EXPECT_EQ(screen_rect(0, 0, 639, 479), before);
 }
 
 TEST_F(WindowRenderTest, ScrollMovesTheTextViewportUpAndClearsTheStrip) {
-  const WindowRec w = win_table[1];
+  const WindowRec w = win_table[SLOT_CONVERSATION];
   const int l = w.x + w.margin, t = w.y + w.margin;
   const int r = w.x + w.width - w.margin, b = w.y + w.height - w.margin;
   fill_screen(8);

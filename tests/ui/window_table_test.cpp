@@ -6,7 +6,6 @@
 
 #include "common/settings.h"
 #include "platform/backend/headless/headless.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -19,13 +18,13 @@ void fill_for_screen() {
 
 TEST(WindowTable, WholeScreenFrameFollowsTheScreenSize) {
   fill_for_screen();
-  EXPECT_EQ(win_table[0].width, 630);
-  EXPECT_EQ(win_table[0].height, 470);
+  EXPECT_EQ(win_table[SLOT_SCREEN_FRAME].width, 630);
+  EXPECT_EQ(win_table[SLOT_SCREEN_FRAME].height, 470);
   max_x = 319;
   max_y = 199;
   init_window_table();
-  EXPECT_EQ(win_table[0].width, 310);
-  EXPECT_EQ(win_table[0].height, 190);
+  EXPECT_EQ(win_table[SLOT_SCREEN_FRAME].width, 310);
+  EXPECT_EQ(win_table[SLOT_SCREEN_FRAME].height, 190);
 }
 
 TEST(WindowTable, EveryButtonCarriesTheKeyOfItsLabel) {
@@ -44,8 +43,8 @@ TEST(WindowTable, EveryButtonCarriesTheKeyOfItsLabel) {
     EXPECT_EQ(w.text_style, 4);
   }
   EXPECT_EQ(buttons, 7);
-  EXPECT_STREQ(win_table[10].caption, "SPEAKER");
-  EXPECT_STREQ(win_table[10].hotkey_label, "F4");
+  EXPECT_STREQ(win_table[SLOT_SPEAKER_BUTTON].caption, "SPEAKER");
+  EXPECT_STREQ(win_table[SLOT_SPEAKER_BUTTON].hotkey_label, "F4");
 }
 
 TEST(WindowTable, OnlyTheMainScreenSlotsAreFilledAndAllStartOff) {
@@ -56,16 +55,16 @@ TEST(WindowTable, OnlyTheMainScreenSlotsAreFilledAndAllStartOff) {
     EXPECT_EQ(win_table[slot].width != 0, slot < 16);
   }
   // SLEEP alone has fill 0; buttons never use it.
-  EXPECT_EQ(win_table[12].fill_color, 0);
-  EXPECT_EQ(win_table[3].fill_color, 7);
+  EXPECT_EQ(win_table[SLOT_SLEEP_BUTTON].fill_color, 0);
+  EXPECT_EQ(win_table[SLOT_HELP_BUTTON].fill_color, 7);
 }
 
 TEST(WindowTable, LogWindowIsAWholeCopyOfTheSystemWindowThatStaysPut) {
   fill_for_screen();
-  EXPECT_EQ(std::memcmp(&log_window, &win_table[11], sizeof(WindowRec)), 0);
+  EXPECT_EQ(std::memcmp(&log_window, &win_table[SLOT_SYSTEM], sizeof(WindowRec)), 0);
   EXPECT_EQ(log_window.x + log_window.margin, 204);
   EXPECT_EQ(log_window.y + log_window.height - log_window.margin, 391);
-  win_table[11].height = 10;
+  win_table[SLOT_SYSTEM].height = 10;
   EXPECT_EQ(log_window.height, 100);
 }
 

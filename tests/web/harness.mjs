@@ -88,11 +88,11 @@ export async function waitFor(what, test, timeoutMs = 30000) {
 }
 
 // Opens the page and waits for the program's first picture.
-export async function openPage(context, url, errors = []) {
+export async function openPage(context, url, errors = [], viewport = true) {
   const page = await context.newPage();
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  await page.setViewportSize({ width: 1400, height: 1100 });
+  if (viewport) await page.setViewportSize({ width: 1400, height: 1100 });
   await page.goto(url);
   await waitFor('the first picture', () => page.evaluate(() =>
       window.Module && Module.page && Module.page.state.firstFrameMs !== null));
@@ -123,8 +123,8 @@ export async function pointTo(page, x, y) {
 // Key names of session.txt as the browser names them.
 const KEYS = { Enter: 'Enter', Escape: 'Escape', Backspace: 'Backspace', Tab: 'Tab' };
 
-export function sessionSteps() {
-  return readFileSync(path.join(here, 'session.txt'), 'utf8').split('\n')
+export function sessionSteps(name = 'session.txt') {
+  return readFileSync(path.join(here, name), 'utf8').split('\n')
       .filter((l) => l.startsWith('type ') || l.startsWith('key '))
       .map((l) => l.startsWith('type ') ? { type: l.slice(5) } : { key: l.slice(4) });
 }
@@ -141,6 +141,21 @@ export async function runSession(page) {
 export function nativeSessionFiles(runDir) {
   execFileSync(env.nativeSession, [path.join(here, 'session.txt'), env.dataDir, runDir],
                { stdio: ['ignore', 'ignore', 'inherit'] });
+}
+
+// The replies the desktop build gives in a scripted session, in order.
+export function nativeSessionReplies(name, runDir) {
+  const out = execFileSync(env.nativeSession, [path.join(here, name), env.dataDir, runDir,
+                                               '--replies'],
+                           { stdio: ['ignore', 'pipe', 'inherit'], encoding: 'latin1' });
+  return out.split('\n').filter((l) => l.startsWith('reply: ')).map((l) => l.slice(7));
+}
+
+// What the page has said as text: the live region's lines, or the visible
+// list's, each as "kind: text" (kind as the program names it).
+export async function saidAsText(page, where = '#spoken') {
+  return page.evaluate((w) => Array.from(document.querySelectorAll(w + ' p'), (p) =>
+      p.className.replace('said-', '') + ': ' + p.textContent), where);
 }
 
 // The picture as the canvas holds it: 640 x 480 RGBA bytes. A canvas drawn
@@ -264,4 +279,15 @@ export function keepArtifact(name, bytes) {
   mkdirSync(env.artifacts, { recursive: true });
   writeFileSync(path.join(env.artifacts, name), bytes);
   return path.join(env.artifacts, name);
+}
+
+// What axe-core finds wrong with the page as it stands, one line a rule;
+// the test puts axe-core into the page itself (its context bypasses the
+// page's own rules for scripts).
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => !!window.axe))) {
+    await page.addScriptTag({ path: path.join(env.modules, 'axe-core', 'axe.min.js') });
+  }
+  return page.evaluate(async () => (await axe.run(document)).violations.map((v) =>
+      `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`));
 }

@@ -1,7 +1,10 @@
 // Runs the scripted session of session.txt with the desktop build's program
 // on the headless machine, in a run directory seeded from the build's data,
 // so the browser test can compare the learned files the page takes out with
-// these. Usage: web_native_session SESSION DATA_DIR RUN_DIR
+// these. With --replies it also prints each reply the program gave, one a
+// line after "reply: " (among what the program itself prints), as the
+// page's text of the conversation must give them.
+// Usage: web_native_session SESSION DATA_DIR RUN_DIR [--replies]
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,8 +66,9 @@ bool script(const char* session) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s SESSION DATA_DIR RUN_DIR\n", argv[0]);
+  const bool replies = argc == 5 && std::string(argv[4]) == "--replies";
+  if (argc != 4 && !replies) {
+    std::fprintf(stderr, "usage: %s SESSION DATA_DIR RUN_DIR [--replies]\n", argv[0]);
     return 2;
   }
   std::error_code ec;
@@ -84,6 +88,9 @@ int main(int argc, char** argv) {
   try {
     kestrim_main(1, args);
   } catch (const headless::ProgramExit& e) {
+    if (replies)
+      for (const headless::Shown& said : headless::shown_texts())
+        if (said.kind == ShownText::REPLY) std::printf("reply: %s\n", said.text.c_str());
     return e.code == 1 ? 0 : 3;
   } catch (const headless::ScriptExhausted&) {
     std::fprintf(stderr, "the session did not end\n");

@@ -274,6 +274,47 @@ test('speech: off by default; with ?speech=1 F4 switches it and the text is spok
   await context.close();
 });
 
+// Every turn of the page's audio context, and the tones sounding at each.
+const recordAudio = () => {
+  window.audioTurns = [];
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      window.audioContext = this;
+      let sounding = 0;
+      this.addEventListener('statechange', () => audioTurns.push([this.state, sounding]));
+      const create = this.createOscillator.bind(this);
+      this.createOscillator = () => {
+        const o = create();
+        const start = o.start.bind(o), stop = o.stop.bind(o);
+        o.start = (...a) => { ++sounding; return start(...a); };
+        o.stop = (...a) => { --sounding; return stop(...a); };
+        return o;
+      };
+    }
+  };
+};
+
+test('the audio context runs only while a tone sounds', async () => {
+  const { context, page } = await started('', recordAudio);
+  const state = () => page.evaluate(() => window.audioContext && audioContext.state);
+  const turns = () => page.evaluate(() => audioTurns);
+  await h.waitFor('the context suspended at the prompt', async () => (await state()) === 'suspended');
+  await page.keyboard.press('F1');
+  await h.settle(page);
+  // Going back from the help's main page is refused with a beep, twice.
+  for (const beep of [1, 2]) {
+    const from = (await turns()).length;
+    await page.keyboard.press('Escape');
+    await h.waitFor(`beep ${beep} sounded`, async () =>
+        (await turns()).slice(from).some(([s, sounding]) => s === 'running' && sounding === 1));
+    await h.waitFor(`the context suspended after beep ${beep}`, async () =>
+        (await state()) === 'suspended' && (await turns()).at(-1)[1] === 0);
+  }
+  await context.close();
+});
+
 test('SLEEP keeps the page responsive and ends with a key', { timeout: 120000 }, async () => {
   const { context, page } = await started();
   const button = () => h.canvasArea(page, 22, 342, 106, 22);
@@ -289,5 +330,10 @@ test('SLEEP keeps the page responsive and ends with a key', { timeout: 120000 },
   await page.keyboard.press('a');
   await h.waitFor('the SLEEP button out', async () => (await button()) === before);
   await h.settle(page);
+  // The program answers after the dream as before it.
+  await page.keyboard.type('HI');
+  await page.keyboard.press('Enter');
+  await h.waitFor('a reply after the dream', async () =>
+      h.conversationPixels(await h.canvasPixels(page), h.colour(11)) > 0);
   await context.close();
 });

@@ -2,6 +2,7 @@
 // 155 x 157 pixels, each pixel taken to the nearest colour of KESTRIM's
 // palette.
 //   kestrim-chip-convert IN.png OUT.map
+//   kestrim-chip-convert --help | --version
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -11,6 +12,10 @@
 
 #include "chip_block.h"
 #include "platform/bgi.h"
+
+#ifndef KESTRIM_VERSION
+#define KESTRIM_VERSION "1.0"
+#endif
 
 namespace {
 
@@ -22,24 +27,36 @@ int fail(const std::string& message) {
   return 1;
 }
 
-void print_usage(FILE* to) {
-  std::fprintf(to,
-               "Usage: %s IN.png OUT.map\n"
-               "Turns a PNG of exactly %d x %d pixels into a picture file for KESTRIM\n"
-               "(chip.map in its data directory); each pixel becomes the nearest of\n"
-               "KESTRIM's sixteen colours.\n",
-               TOOL_NAME, CHIP_W, CHIP_H);
+void print_help() {
+  std::printf(
+      "Usage: %s IN.png OUT.map\n"
+      "Turns a PNG of exactly %d x %d pixels into a picture file for KESTRIM\n"
+      "(chip.map in its data directory); each pixel becomes the nearest of\n"
+      "KESTRIM's sixteen colours.\n"
+      "  --help     show this text and end\n"
+      "  --version  show the version and end\n",
+      TOOL_NAME, CHIP_W, CHIP_H);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    print_usage(stdout);
+    print_help();
     return 0;
   }
-  if (argc != 3) {
-    print_usage(stderr);
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s (KESTRIM) %s\n", TOOL_NAME, KESTRIM_VERSION);
+    return 0;
+  }
+  // A switch it does not know is a wrong command line, not a file name
+  // (a file whose name starts with "-" is given as ./-name).
+  const bool switch_given = (argc > 1 && argv[1][0] == '-') || (argc > 2 && argv[2][0] == '-');
+  if (argc != 3 || switch_given) {
+    std::fprintf(stderr,
+                 "Usage: %s IN.png OUT.map\n"
+                 "Try '%s --help' for more information.\n",
+                 TOOL_NAME, TOOL_NAME);
     return 2;
   }
   const char* in = argv[1];

@@ -3,7 +3,7 @@
 //
 //   kestrim_docs screen main|help DATA_DIR OUT.png   a run's screen as a user sees it
 //   kestrim_docs icon CHIP.MAP SIZE OUT.png          the picture as a square icon
-//   kestrim_docs icon-source CHIP.MAP SIZE OUT.cpp   the same as pixels for the window
+//   kestrim_docs icon-source CHIP.MAP SIZES OUT.cpp  the same at sizes "16,32,..." for the window
 //   kestrim_docs compare MADE.png KEPT.png           same pixels? (exit 0, else 1)
 //
 // A screen is taken from a whole run of KESTRIM in a scratch copy of
@@ -148,8 +148,15 @@ constexpr int kChipMiddleX = 77, kChipMiddleY = 79;
 constexpr int kChipSquare = 128;
 // The smallest reduced icon worth enlarging: below it the chip's face is lost.
 constexpr int kLeastBase = 32;
+// Menus and task bars show icons so small that a whole chip reduced to them
+// loses its eyes: those take the chip's face and pins only, a square around
+// its body, so that each icon pixel stands for fewer picture pixels.
+constexpr int kSmallIcon = 32;
+constexpr int kBodySquare = 96;
+constexpr int kBodyMiddleX = 77, kBodyMiddleY = 83;
 
 bool icon_cut(int size, IconCut* cut) {
+  int middle_x = kChipMiddleX, middle_y = kChipMiddleY;
   if (size >= kChipSquare && size % kChipSquare == 0) {
     cut->side = kChipSquare;
     cut->up = size / kChipSquare;
@@ -165,12 +172,16 @@ bool icon_cut(int size, IconCut* cut) {
     cut->side = kChipSquare;
     cut->down = down;
     cut->up = size / (kChipSquare / down);
+  } else if (size <= kSmallIcon) {
+    cut->down = kBodySquare / size;
+    cut->side = size * cut->down;
+    middle_x = kBodyMiddleX, middle_y = kBodyMiddleY;
   } else {
     cut->down = std::min(CHIP_W, CHIP_H) / size;
     cut->side = size * cut->down;
   }
-  cut->left = std::clamp(kChipMiddleX - cut->side / 2, 0, CHIP_W - cut->side);
-  cut->top = std::clamp(kChipMiddleY - cut->side / 2, 0, CHIP_H - cut->side);
+  cut->left = std::clamp(middle_x - cut->side / 2, 0, CHIP_W - cut->side);
+  cut->top = std::clamp(middle_y - cut->side / 2, 0, CHIP_H - cut->side);
   return true;
 }
 
@@ -211,7 +222,7 @@ std::vector<uint8_t> icon_pixels(const char* chip_map, int size) {
   }
   Scratch dir{fs::path()};
   std::error_code ec;
-  fs::copy_file(picture, dir.path / "chip.map", ec);
+  fs::copy_file(picture, dir.path / CHIP_PICTURE_FILE, ec);
   if (!dir.ok || ec) {
     std::fprintf(stderr, "kestrim_docs: cannot prepare a directory for %s\n", chip_map);
     return {};
@@ -258,12 +269,22 @@ int make_icon(const char* chip_map, const char* size_text, const char* out) {
   return 0;
 }
 
-// The icon as a C++ source for the program itself, which gives it to its
-// window: task bars that do not look up the desktop entry show it.
-int make_icon_source(const char* chip_map, const char* size_text, const char* out) {
-  const int size = std::atoi(size_text);
-  const std::vector<uint8_t> rgba = icon_pixels(chip_map, size);
-  if (rgba.empty()) return 1;
+// The icon at several sizes (SIZES: "16,32,64") as a C++ source for the
+// program itself, which offers them to its window: task bars that do not
+// look up the desktop entry show the one that suits them.
+int make_icon_source(const char* chip_map, const char* sizes_text, const char* out) {
+  std::vector<int> sizes;
+  const std::string list = sizes_text;
+  for (size_t at = 0; at <= list.size();) {
+    const size_t comma = std::min(list.find(',', at), list.size());
+    sizes.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+    at = comma + 1;
+  }
+  std::vector<std::vector<uint8_t>> pixels;
+  for (const int size : sizes) {
+    pixels.push_back(icon_pixels(chip_map, size));
+    if (pixels.back().empty()) return 1;
+  }
   const std::string temporary = std::string(out) + ".new";
   std::FILE* f = std::fopen(temporary.c_str(), "w");
   if (!f) {
@@ -273,12 +294,16 @@ int make_icon_source(const char* chip_map, const char* size_text, const char* ou
   std::fprintf(f,
                "// Made by kestrim_docs from chip.map at build time.\n"
                "#include \"platform/backend/sdl/sdl_icon.h\"\n\n"
-               "extern const int kestrim_icon_size = %d;\n"
-               "extern const unsigned char kestrim_icon_rgba[] = {",
-               size);
-  for (size_t i = 0; i < rgba.size(); ++i)
-    std::fprintf(f, "%s%u,", i % 16 == 0 ? "\n  " : "", rgba[i]);
-  std::fprintf(f, "\n};\n");
+               "namespace {\n");
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    std::fprintf(f, "const unsigned char icon_%d[] = {", sizes[i]);
+    for (size_t b = 0; b < pixels[i].size(); ++b)
+      std::fprintf(f, "%s%u,", b % 16 == 0 ? "\n  " : "", pixels[i][b]);
+    std::fprintf(f, "\n};\n");
+  }
+  std::fprintf(f, "}  // namespace\n\nextern const KestrimIcon kestrim_icons[] = {");
+  for (const int size : sizes) std::fprintf(f, "{%d, icon_%d}, ", size, size);
+  std::fprintf(f, "};\nextern const int kestrim_icon_count = %zu;\n", sizes.size());
   const bool ok = std::fclose(f) == 0 && std::rename(temporary.c_str(), out) == 0;
   if (!ok) {
     std::remove(temporary.c_str());
@@ -338,7 +363,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: kestrim_docs screen main|help DATA_DIR OUT.png\n"
                "       kestrim_docs icon CHIP.MAP SIZE OUT.png\n"
-               "       kestrim_docs icon-source CHIP.MAP SIZE OUT.cpp\n"
+               "       kestrim_docs icon-source CHIP.MAP SIZE,SIZE,... OUT.cpp\n"
                "       kestrim_docs compare MADE.png KEPT.png\n");
 }
 

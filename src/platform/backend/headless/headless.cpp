@@ -47,6 +47,7 @@ struct Machine {
   bool tone_sounding = false;
   std::string out;
   std::vector<std::string> message_boxes;
+  std::vector<Shown> shown;
   uint64_t presents = 0;
   uint64_t shown_revision = 0;
   PointerBox pointer_box = {0, 0, SCREEN_W - 1, SCREEN_H - 1};
@@ -152,6 +153,9 @@ bool backend_intercept_command(const char* program, const char* argument, int* s
   return true;
 }
 
+// Commands not run for real are all carried out here, as records.
+bool backend_serves_command(const char*) { return !machine.run_commands; }
+
 void backend_record_stdout(const char* text) { machine.out += text; }
 
 void backend_exit(int code) { throw ProgramExit{code}; }
@@ -159,6 +163,8 @@ void backend_exit(int code) { throw ProgramExit{code}; }
 void backend_message_box(const char* title, const char* text) {
   machine.message_boxes.push_back(std::string(title) + ": " + text);
 }
+
+void backend_shown_text(ShownText kind, const char* text) { machine.shown.push_back({kind, text}); }
 
 bool backend_display_available() { return machine.display; }
 
@@ -181,11 +187,13 @@ const Backend backend = {
     .tone = backend_tone,
     .confine_pointer = backend_confine_pointer,
     .intercept_command = backend_intercept_command,
+    .serves_command = backend_serves_command,
     .record_stdout = backend_record_stdout,
     .exit = backend_exit,
     .display_available = backend_display_available,
     .time_of_day = backend_time_of_day,
     .message_box = backend_message_box,
+    .shown_text = backend_shown_text,
 };
 
 void push(Item item) { machine.script.push_back(item); }
@@ -197,8 +205,6 @@ void install() {
   machine = Machine{};
   machine.shown_revision = framebuffer().revision;
   mouse_set_available(true);
-  // A test machine starts without the speech command a launcher chose.
-  forget_command_choices();
 }
 
 void keys(const std::string& text) {
@@ -238,12 +244,14 @@ const std::vector<Tone>& tones() {
 }
 const std::string& stdout_text() { return machine.out; }
 const std::vector<std::string>& message_boxes() { return machine.message_boxes; }
+const std::vector<Shown>& shown_texts() { return machine.shown; }
 void clear_records() {
   machine.commands.clear();
   machine.tones.clear();
   machine.tone_sounding = false;
   machine.out.clear();
   machine.message_boxes.clear();
+  machine.shown.clear();
   machine.presents = 0;
 }
 

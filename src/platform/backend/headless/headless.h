@@ -1,11 +1,14 @@
 // The headless machine for tests: scripted keys and mouse states, a virtual
 // clock advanced by delays, idle waits and polls, the framebuffer readable
-// and dumpable as PNG, and records of standard output, commands run and tones.
+// and dumpable as PNG, and records of standard output, commands run, tones
+// and the words shown as text.
 // Ending the program throws ProgramExit instead of ending the test process.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/shown_text.h"
 
 namespace headless {
 
@@ -67,6 +70,12 @@ const std::vector<Tone>& tones();
 const std::string& stdout_text();
 // The message boxes shown, each as "title: text".
 const std::vector<std::string>& message_boxes();
+// What the program said as text besides drawing it, in order.
+struct Shown {
+  ShownText kind;
+  std::string text;
+};
+const std::vector<Shown>& shown_texts();
 void clear_records();
 
 // The picture as the screen shows it.

@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/backend.h"
+#include "platform/backend/sdl/message_box.h"
 #include "platform/backend/sdl/sdl_audio.h"
 #include "platform/backend/sdl/sdl_keys.h"
 #include "platform/backend/sdl/sdl_window.h"
@@ -74,6 +75,21 @@ bool invisible_driver_not_asked_for() {
   return !named || !*named;
 }
 
+// Says on standard error what keeps the window from opening; the adapter
+// line on standard output is the program's own and says nothing of it.
+void tell_no_display(const char* sdl_error) {
+  const char* x_display = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const char* named = x_display && *x_display ? x_display : wayland;
+  if (!named || !*named) {
+    std::fprintf(stderr, "KESTRIM: no display to open the window on: DISPLAY is not set\n");
+  } else {
+    std::fprintf(stderr, "KESTRIM: the display %s cannot be opened: %s\n", named,
+                 sdl_error && *sdl_error ? sdl_error : "it is not there or refused the connection");
+  }
+  std::fflush(stderr);
+}
+
 // The video subsystem, started once; false when there is no display.
 bool start_video() {
   if (video_ready) return true;
@@ -81,11 +97,13 @@ bool start_video() {
   // A program that waits for questions should not keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    tell_no_display(SDL_GetError());
     video_failed = true;
     return false;
   }
   if (invisible_driver_not_asked_for()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    tell_no_display(nullptr);
     video_failed = true;
     return false;
   }
@@ -231,7 +249,10 @@ void sdl_sleep_ms(unsigned ms) {
   picture_started = true;
   const uint64_t until = steady_now_ms() + ms;
   sdl_pump();
-  for (uint64_t now = steady_now_ms(); now < until; now = steady_now_ms()) {
+  // A request to quit (the close button, a terminal signal, which breaks the
+  // wait) cuts the pause short: the way out starts at once.
+  for (uint64_t now = steady_now_ms(); now < until && !platform_quit_requested();
+       now = steady_now_ms()) {
     wait_for_events(static_cast<int>(until - now));
   }
 }
@@ -246,8 +267,7 @@ void sdl_confine_pointer(int min_x, int min_y, int max_x, int max_y) {
 void sdl_message_box(const char* title, const char* text) {
   // Without a display the box cannot be shown; the line on standard output
   // has said it already.
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0)
-    std::fprintf(stderr, "kestrim: no message box: %s\n", SDL_GetError());
+  if (!show_message_box(title, text)) std::fprintf(stderr, "kestrim: no message box: no display\n");
 }
 
 void sdl_exit(int code) {

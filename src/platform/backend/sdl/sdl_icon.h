@@ -1,11 +1,15 @@
 // KESTRIM's icon for its own window, drawn at build time from the picture
-// (chip.map) as the desktop icons are: task bars that do not match windows
-// with desktop entries show it.
+// (chip.map) as the desktop icons are, at several sizes: task bars that do
+// not match windows with desktop entries show the one that suits them.
 #pragma once
 
 struct SDL_Window;
 
-extern const int kestrim_icon_size;              // pixels across and down
-extern const unsigned char kestrim_icon_rgba[];  // RGBA, row by row
+struct KestrimIcon {
+  int size;                   // pixels across and down
+  const unsigned char* rgba;  // RGBA, row by row
+};
+extern const KestrimIcon kestrim_icons[];  // smallest first
+extern const int kestrim_icon_count;
 
 void sdl_set_window_icon(SDL_Window* window);

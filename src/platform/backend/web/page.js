@@ -169,17 +169,45 @@
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
+  // A pointer the page does not see as a mouse (a finger, touch.js) moved
+  // to a place of the page, and with bit a button pressed or let go there.
+  function pointerFrom(clientX, clientY, bit, down) {
+    if (!running) return;
+    if (down) startAudio();
+    const [x, y] = pointerAt({ clientX: clientX, clientY: clientY });
+    Module._kestrim_pointer_move(x, y);
+    if (bit) Module._kestrim_pointer_button(bit, down ? 1 : 0);
+    wakeProgram();
+  }
+
   // ---- The speaker ------------------------------------------------------
 
-  let audio = null, oscillator = null;
+  let audio = null, oscillator = null, audioAwake = false;
   // Browsers allow sound only after the user did something on the page.
   function startAudio() {
     if (audio || !window.AudioContext) return;
     try { audio = new AudioContext(); } catch (e) { audio = null; }
+    audioAwake = true;
+    if (!oscillator) quietAudio();
+  }
+  // A running context keeps the browser's audio threads busy even when it
+  // plays nothing, so it runs only while a tone sounds. The context takes
+  // the requests in the order made, so the last one made is what it does.
+  function quietAudio() {
+    if (!audio || !audioAwake) return;
+    audioAwake = false;
+    audio.suspend().catch(() => {});
+  }
+  function wakeAudio() {
+    if (!audio || audioAwake) return;
+    audioAwake = true;
+    audio.resume().catch(() => {});
   }
   function tone(frequency) {
     if (oscillator) { oscillator.stop(); oscillator.disconnect(); oscillator = null; }
-    if (!audio || frequency <= 0 || frequency * 2 > audio.sampleRate) return;
+    if (!audio) return;
+    if (frequency <= 0 || frequency * 2 > audio.sampleRate) { quietAudio(); return; }
+    wakeAudio();
     const gain = audio.createGain();
     gain.gain.value = 0.12;
     gain.connect(audio.destination);
@@ -485,6 +513,7 @@
       isRunning: () => running,
       callingIn: () => callingIn,
       say: say,
+      pointer: pointerFrom,
     },
   };
   layOut();

@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
+#include "platform/platform.h"
 
 // The page's side of each service lives in page.js as Module.page; these are
 // the calls across.
@@ -36,6 +37,15 @@ EM_JS(int, page_take_save_request, (), { return Module.page.takeSaveRequest() ? 
 EM_JS(void, page_saved, (), { Module.page.saved(); });
 EM_JS(void, page_say, (const char* title, const char* text),
       { Module.page.say(UTF8ToString(title) + ': ' + UTF8ToString(text)); });
+// The words the screen shows, for the page's text of the conversation
+// (transcript.js); the screen's characters are Latin-1, one byte each.
+EM_JS(void, page_shown_text, (int kind, const char* text), {
+  var t = globalThis.kestrimTranscript;
+  if (!t) return;
+  var codes = [];
+  for (var p = text; HEAPU8[p]; ++p) codes.push(HEAPU8[p]);
+  t.shown(kind, String.fromCharCode.apply(null, codes));
+});
 
 namespace {
 
@@ -62,12 +72,18 @@ int space_w = SCREEN_W, space_h = SCREEN_H;
 bool whole_pixels_only = false;
 double start_ms = 0;
 uint64_t last_yield_ms = 0;
-void (*save_handler)() = nullptr;
 // Set while the page calls into the program outside its loops (the tab is
 // going): nothing may wait then, since that program stack cannot be resumed.
 bool called_from_page = false;
 
-uint64_t web_now_ms() { return static_cast<uint64_t>(emscripten_get_now() - start_ms); }
+// The clock as last read: the platform reads it for each pump it makes, so
+// the pump takes the reading it was made for.
+uint64_t last_now_ms = 0;
+
+uint64_t web_now_ms() {
+  last_now_ms = static_cast<uint64_t>(emscripten_get_now() - start_ms);
+  return last_now_ms;
+}
 
 // The page's canvas takes RGBA bytes; a whole-number scale is drawn at 1:1
 // and enlarged by the browser pixel for pixel.
@@ -126,7 +142,7 @@ void serve_page() {
   static bool serving = false;
   if (serving || !page_take_save_request()) return;
   serving = true;
-  if (save_handler) save_handler();
+  on_save_request();
   page_saved();
   serving = false;
 }
@@ -158,14 +174,18 @@ bool web_open_display() {
 
 void web_close_display() { screen.open = false; }
 
-void web_pump() {
+// The page's turn, at `now` as last read.
+void pump_at(uint64_t now) {
   if (called_from_page) return;
   present_if_due();
-  if (web_now_ms() - last_yield_ms < YIELD_EVERY_MS) return;
+  if (now - last_yield_ms < YIELD_EVERY_MS) return;
   page_yield();
   last_yield_ms = web_now_ms();
   serve_page();
 }
+
+// Made by the platform's pump, which has just read the clock.
+void web_pump() { pump_at(last_now_ms); }
 
 void web_sleep_ms(unsigned ms);
 
@@ -178,7 +198,7 @@ void web_present() {
 
 void web_idle_wait(int ms) {
   if (ms <= 0) {
-    web_pump();
+    pump_at(web_now_ms());
     return;
   }
   // A key, a click or a request of the page ends the wait at once, so it can
@@ -193,7 +213,7 @@ void web_sleep_ms(unsigned ms) {
   for (uint64_t now = web_now_ms(); now < until; now = web_now_ms()) {
     wait_for_page(static_cast<int>(until - now), false);
   }
-  if (ms == 0) web_pump();
+  if (ms == 0) pump_at(web_now_ms());
 }
 
 void web_tone(unsigned frequency) { page_tone(frequency); }
@@ -213,9 +233,15 @@ bool web_intercept_command(const char* program, const char* argument, int* statu
   return true;
 }
 
+bool web_serves_command(const char* program) { return std::strcmp(program, "read") == 0; }
+
 // A page has no terminal either: what would go to a box is said on the page,
 // beside the picture, and the program goes on.
 void web_message_box(const char* title, const char* text) { page_say(title, text); }
+
+void web_shown_text(ShownText kind, const char* text) {
+  page_shown_text(static_cast<int>(kind), text);
+}
 
 void web_exit(int code) {
   std::fflush(stdout);
@@ -235,11 +261,15 @@ const Backend backend = {
     .tone = web_tone,
     .confine_pointer = web_confine_pointer,
     .intercept_command = web_intercept_command,
+    .serves_command = web_serves_command,
     .record_stdout = nullptr,
     .exit = web_exit,
     .display_available = [] { return true; },
     .time_of_day = nullptr,
     .message_box = web_message_box,
+    .shown_text = web_shown_text,
+    .beats = true,
+    .beats_by_count = true,
 };
 
 }  // namespace
@@ -252,8 +282,6 @@ const Backend* web_backend() {
   umask(022);
   return &backend;
 }
-
-void web_set_save_handler(void (*save)()) { save_handler = save; }
 
 bool web_enter_run_directory() { return page_enter_run_directory() != 0; }
 
@@ -306,9 +334,8 @@ EMSCRIPTEN_KEEPALIVE void kestrim_pointer_button(int bit, int down) {
 
 // The tab is going away: what was learned is written now, while it still can be.
 EMSCRIPTEN_KEEPALIVE void kestrim_save_now() {
-  if (!save_handler) return;
   called_from_page = true;
-  save_handler();
+  on_save_request();
   called_from_page = false;
 }
 

@@ -8,11 +8,6 @@
 
 const Backend* web_backend();
 
-// What the page asks for outside the program's own loops (taking the learned
-// files out, closing the tab) needs the learned files written first; the
-// program installs how that is done.
-void web_set_save_handler(void (*save)());
-
 // Mounts the browser's persistent store as the run directory, seeds it with
 // the program's data where a file is missing, and enters it. Returns false
 // (the page says why) when the store cannot be used; the run directory then

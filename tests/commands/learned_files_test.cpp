@@ -67,7 +67,7 @@ TEST_F(Learned, SavedFilesHaveTheirSizesAndHeaders) {
   EXPECT_EQ(m0[7], bit_memory[0] & 0xFF) << "low byte first";
   EXPECT_EQ(m0[8], bit_memory[0] >> 8);
   EXPECT_EQ(autosave_ticks, 0);
-  EXPECT_EQ(win_table[5].state, 0) << "SAVE is lit only while saving";
+  EXPECT_EQ(win_table[SLOT_SAVE_BUTTON].state, 0) << "SAVE is lit only while saving";
 }
 
 TEST_F(Learned, BitLayoutOfTheMemoryFile) {
@@ -172,7 +172,7 @@ TEST_F(Learned, SaveOnAFullDiskLeavesTheOldFilesWhole) {
   EXPECT_EQ(headless::stdout_text(), "FILE KESTRIM.m0 not found\nFILE KESTRIM.ch not found\n");
   EXPECT_EQ(dir.read("KESTRIM.m0"), m0);
   EXPECT_EQ(dir.read("KESTRIM.ch"), ch);
-  EXPECT_EQ(win_table[5].state, 0);
+  EXPECT_EQ(win_table[SLOT_SAVE_BUTTON].state, 0);
 }
 
 TEST_F(Learned, SaveIntoAReadOnlyDirectoryLeavesTheOldFilesWhole) {

@@ -97,29 +97,46 @@ TEST_F(SpokenRun, WithoutTheSwitchNothingIsEverRunAndF4DoesNothing) {
 }
 
 // With -S, a speech command that cannot speak is named once on standard
-// error at start-up, and the run goes on as usual.
+// error at start-up and in one message box, which says what to install; the
+// run goes on as usual, with the SPEAKER button lit.
 TEST(SpeechCheck, AStartWithSpeechSaysOnceWhyNothingWillBeHeard) {
   const struct {
     const char* name;
     bool speech_switch;
-    std::string chosen, needs;
+    std::string chosen;
+    std::vector<std::string> needs;
     std::string want;  // standard error
   } cases[] = {
       // First: the switch, once set, stays set for the rest of the process.
-      {"no switch", false, "kestrim-no-such-speech", "", ""},
-      {"recorder", true, "", "", ""},
-      {"no command", true, "kestrim-no-such-speech", "",
+      {"no switch", false, "kestrim-no-such-speech", {}, ""},
+      {"recorder", true, "", {}, ""},
+      // One of the two is enough: sh is on every PATH.
+      {"second of two there", true, "", {"kestrim-no-such-engine", "sh"}, ""},
+      {"no command",
+       true,
+       "kestrim-no-such-speech",
+       {},
        "kestrim: cannot speak: no speech command kestrim-no-such-speech found\n"},
-      {"engine missing", true, "", "kestrim-no-such-engine",
+      {"engine missing",
+       true,
+       "",
+       {"kestrim-no-such-engine"},
        "kestrim: cannot speak: the speech command needs kestrim-no-such-engine, which is not "
        "installed\n"},
+      {"both engines missing",
+       true,
+       "",
+       {"kestrim-no-such-engine", "kestrim-no-such-service"},
+       "kestrim: cannot speak: the speech command needs kestrim-no-such-engine or "
+       "kestrim-no-such-service, and neither is installed\n"},
   };
+  const std::string advice = "Install kestrim-no-such-engine.";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestDir dir;
     SpeechRecorder recorder{dir.path};
     headless::set_run_commands(true);
-    choose_command("read", c.chosen.empty() ? dir.path + "/bin/read" : c.chosen, c.needs);
+    choose_command("read", c.chosen.empty() ? dir.path + "/bin/read" : c.chosen, c.needs, advice);
     headless::keys("Q");
     headless::keys("BYE\r");
     testing::internal::CaptureStderr();
@@ -127,10 +144,48 @@ TEST(SpeechCheck, AStartWithSpeechSaysOnceWhyNothingWillBeHeard) {
         run_program(c.speech_switch ? std::vector<std::string>{"-S"} : std::vector<std::string>{});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want);
     EXPECT_EQ(code, 1);
+    const std::vector<std::string>& boxes = headless::message_boxes();
+    if (c.want.empty()) {
+      EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+    } else {
+      const std::string why = c.want.substr(23, c.want.size() - 24);
+      ASSERT_EQ(boxes.size(), 1u);
+      // A box shows its lines as they are: the text is broken into short
+      // ones, at blanks; blank lines part what is wrong from what to do.
+      std::string joined;
+      size_t line = 0;
+      for (size_t i = 0; i < boxes[0].size(); ++i) {
+        const char ch = boxes[0][i];
+        const bool paragraph = ch == '\n' && (boxes[0][i + 1] == '\n' || boxes[0][i - 1] == '\n');
+        joined += ch == '\n' && !paragraph ? ' ' : ch;
+        line = ch == '\n' ? 0 : line + 1;
+        EXPECT_LE(line, 64u + 9) << boxes[0];  // the title "KESTRIM: " comes before the first
+      }
+      EXPECT_EQ(joined, "KESTRIM: KESTRIM cannot speak: " + why + ".\n\n" + advice +
+                            "\n\nKESTRIM goes on without speech.");
+    }
+    EXPECT_EQ(win_table[SPEAKER].state, c.speech_switch ? 1 : 0) << "lit with -S, as ever";
     if (c.name == std::string("engine missing")) {
       EXPECT_EQ(recorder.said().size(), 7u) << "the command found is still run";
     }
   }
+}
+
+// The browser's page and the headless machine carry out the speech command
+// themselves: nothing need be found on PATH, and nothing is said about it.
+TEST(SpeechCheck, ACommandTheBackendServesNeedsNothingOnPath) {
+  TestDir dir;
+  choose_command("read", "kestrim-no-such-speech", {"kestrim-no-such-engine"});
+  const CommandCheck check = check_command("read");
+  EXPECT_FALSE(check.path.empty());
+  EXPECT_TRUE(check.missing.empty());
+  headless::keys("Q");
+  headless::keys("BYE\r");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run_program({"-S"}), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(headless::message_boxes().empty());
+  EXPECT_FALSE(headless::commands().empty()) << "the greeting went to the machine's own speech";
 }
 
 }  // namespace

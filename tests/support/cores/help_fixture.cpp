@@ -1,9 +1,17 @@
-#include "help_fixture.h"
+#include "support/help_fixture.h"
 
+#include <cstring>
+
+#include "common/settings.h"
+#include "dict/dictionary.h"
+#include "engine/bit_memory.h"
 #include "help/help_file.h"
+#include "help/help_layout.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
-#include "shell/shell.h"
+#include "ui/main_screen.h"
+#include "ui/mouse.h"
+#include "ui/window_table.h"
 
 std::string topic_bytes(const std::string& name, const std::vector<std::string>& lines) {
   std::string out = "@" + name + "\r\n";
@@ -11,11 +19,20 @@ std::string topic_bytes(const std::string& name, const std::vector<std::string>&
   return out;
 }
 
+// The program's start without its command line: the learned files read,
+// the main screen drawn, the viewer laid out, help.hlp indexed, the mouse
+// reset and kept off the screen's last five pixels.
 void HelpScreenTest::SetUp() {
-  char program[] = "KESTRIM.EXE";
-  char* argv[] = {program, nullptr};
-  parse_command_line(1, argv);
-  start_up();
+  std::memcpy(prog_name, "KESTRIM", sizeof prog_name);
+  memory_op(0, MEMORY_LOAD);
+  load_dictionary();
+  ASSERT_TRUE(open_start_up_screen());
+  init_window_table();
+  draw_main_screen();
+  layout_help_dialog(2);
+  build_help_index();
+  mouse_reset();
+  mouse_set_range(1, 1, static_cast<int16_t>(max_y - 5), static_cast<int16_t>(max_x - 5));
   headless::clear_records();
 }
 

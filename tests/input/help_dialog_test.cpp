@@ -13,7 +13,6 @@
 #include "common/key_codes.h"
 #include "common/settings.h"
 #include "help/help_file.h"
-#include "help_fixture.h"
 #include "input/keyboard.h"
 #include "input/line_input.h"
 #include "platform/backend.h"
@@ -21,6 +20,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
 #include "support/golden.h"
+#include "support/help_fixture.h"
 #include "ui/window_table.h"
 
 namespace {
@@ -122,7 +122,7 @@ TEST_P(DialogKeys, LeaveThePageAndSelectionExpected) {
   EXPECT_EQ(lit_reference(), c.lit);
   EXPECT_EQ(tones_of(1000, 100), c.refusals);
   EXPECT_EQ(tones_of(1000, 10), 0) << "no page was missing";
-  EXPECT_EQ(win_table[17].state, c.general);
+  EXPECT_EQ(win_table[SLOT_HELP_GENERAL].state, c.general);
 }
 
 const unsigned R = KEY_RIGHT, L = KEY_LEFT, U = KEY_UP, D = KEY_DOWN, ENTER = KEY_ENTER,
@@ -161,8 +161,8 @@ TEST_F(HelpDialogTest, F1TwiceThenXLeavesWithTheEntryPathAndTheButtonsReleased) 
   send({R, ENTER, F1, F1, 'X'});
   EXPECT_EQ(run("C"), kPieceReturned);
   EXPECT_STREQ(path, "C");
-  EXPECT_EQ(win_table[17].state, 0);
-  EXPECT_EQ(win_table[16].state, 0);
+  EXPECT_EQ(win_table[SLOT_HELP_GENERAL].state, 0);
+  EXPECT_EQ(win_table[SLOT_HELP_EXIT].state, 0);
 }
 
 TEST_F(HelpDialogTest, FollowingFromAnEighteenCharacterPathIsRefused) {
@@ -284,7 +284,7 @@ TEST_F(HelpDialogTest, ButtonsOfThePanelGiveTheirKeys) {
   headless::click(gx, gy);  // General
   ASSERT_EQ(run("C"), kPieceScriptExhausted);
   EXPECT_STREQ(path, "!");
-  EXPECT_EQ(win_table[17].state, 1);
+  EXPECT_EQ(win_table[SLOT_HELP_GENERAL].state, 1);
 }
 
 TEST_F(HelpDialogTest, ReturnButtonGoesBack) {
@@ -350,7 +350,7 @@ TEST_P(MainScreenHelp, OpensTheMainPageAndGoesOnWaitingAfterX) {
     send({F1});
   } else {
     settle();
-    headless::click(win_table[3].x + 5, win_table[3].y + 5);
+    headless::click(win_table[SLOT_HELP_BUTTON].x + 5, win_table[SLOT_HELP_BUTTON].y + 5);
   }
   send({'X', 'a'});
   uint16_t key = 0;
@@ -359,7 +359,7 @@ TEST_P(MainScreenHelp, OpensTheMainPageAndGoesOnWaitingAfterX) {
   EXPECT_EQ(c, 'a');
   EXPECT_STREQ(help_lines[0], "\xF9The main screen");
   EXPECT_EQ(help_open, 0);
-  EXPECT_EQ(win_table[3].state, 0) << "HELP is released";
+  EXPECT_EQ(win_table[SLOT_HELP_BUTTON].state, 0) << "HELP is released";
   EXPECT_FALSE(dir.exists("$.TMP"));
 }
 

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int16_t LOOK_WORD_BOX = 7;
-constexpr int16_t LOOK_BUTTON = 8;
-constexpr int16_t HELP_LINE_BOX = 9;
+constexpr int16_t LOOK_WORD_BOX = SLOT_LOOK_WORD;
+constexpr int16_t LOOK_BUTTON = SLOT_LOOK_BUTTON;
+constexpr int16_t HELP_LINE_BOX = SLOT_HELP_LINE;
 
 std::string record(const std::string& translation) {
   return translation + std::string(73 - translation.size(), ' ');

@@ -1,0 +1,2 @@
+void start_the_program();
+void start_the_program() {}
