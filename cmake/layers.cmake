@@ -24,10 +24,11 @@ foreach(layer ${KESTRIM_LAYERS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${KESTRIM_SRC}/${folder}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  # The backends are libraries of their own, and the mains belong to their
-  # programs; the desktop's own start (the installed program's search for its
-  # data directory) has no place in a page.
-  list(FILTER sources EXCLUDE REGEX "/src/platform/backend/")
+  # The backends are libraries of their own (the presenter they share, in
+  # platform/backend/ itself, is the platform's), and the mains belong to
+  # their programs; the desktop's own start (the installed program's search
+  # for its data directory) has no place in a page.
+  list(FILTER sources EXCLUDE REGEX "/src/platform/backend/[^/]+/")
   list(FILTER sources EXCLUDE REGEX "/src/shell/(web_)?main\\.cpp$")
   if(EMSCRIPTEN)
     list(FILTER sources EXCLUDE REGEX "/src/shell/launcher\\.cpp$")
@@ -63,8 +64,7 @@ endif()
 # The backends, each on the platform alone.
 file(GLOB KESTRIM_WEB_BACKEND_SOURCES CONFIGURE_DEPENDS ${KESTRIM_SRC}/platform/backend/web/*.cpp)
 if(EMSCRIPTEN)
-  add_library(kestrim_web_backend STATIC ${KESTRIM_WEB_BACKEND_SOURCES}
-    ${KESTRIM_SRC}/platform/backend/sdl/sdl_frame.cpp)
+  add_library(kestrim_web_backend STATIC ${KESTRIM_WEB_BACKEND_SOURCES})
   target_link_libraries(kestrim_web_backend PRIVATE kestrim_warnings)
   target_link_libraries(kestrim_web_backend PUBLIC kestrim_platform)
 else()

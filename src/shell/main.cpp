@@ -33,6 +33,7 @@ void open_closed_standard_descriptors() {
 
 int main(int argc, char** argv) {
   open_closed_standard_descriptors();
+  sdl_whole_pixels_only(take_whole_pixels_switch(&argc, argv));
   if (answer_info_switch(argc, argv, stdout)) return 0;
   // The machine starts afresh first: the run directory's preparation chooses
   // the speech command, which a start keeps, and may have a box to show.

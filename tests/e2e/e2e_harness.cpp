@@ -296,12 +296,24 @@ Rgb ega_colour(int n) {
   return {v(kEga[n & 15][0]), v(kEga[n & 15][1]), v(kEga[n & 15][2])};
 }
 
-Picture picture_in(const Geometry& window) {
+Picture picture_in(const Geometry& window, bool whole_pixels) {
   Picture p;
   const double fit = std::min(window.w / 640.0, window.h / 480.0);
   p.scale = fit >= 1 ? std::floor(fit) : fit;
   p.w = static_cast<int>(640 * p.scale);
   p.h = static_cast<int>(480 * p.scale);
+  const bool width_limits = window.w * 480 < window.h * 640;
+  if (!whole_pixels && fit >= 1 &&
+      (width_limits ? 5 * p.w < 4 * window.w : 5 * p.h < 4 * window.h)) {
+    if (width_limits) {
+      p.w = window.w;
+      p.h = std::min(window.h, static_cast<int>(std::lround(window.w * 0.75)));
+    } else {
+      p.h = window.h;
+      p.w = std::min(window.w, static_cast<int>(std::lround(window.h * 4.0 / 3)));
+    }
+    p.scale = p.w / 640.0;
+  }
   p.x = (window.w - p.w) / 2;
   p.y = (window.h - p.h) / 2;
   return p;
@@ -363,9 +375,16 @@ Session::~Session() {
 bool Session::start(const std::string& program, const std::vector<std::string>& args,
                     const std::string& cwd, const Env& env) {
   if (!server_.ok() || work_.path.empty() || pid_ > 0) return false;
-  Env all = {
-      {"DISPLAY", server_.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}};
+  Env all = {{"DISPLAY", server_.display()},
+             {"SDL_VIDEODRIVER", "x11"},
+             {"SDL_AUDIODRIVER", "dummy"},
+             {"KESTRIM_WHOLE_PIXELS", "1"}};
   all.insert(all.end(), env.begin(), env.end());
+  whole_pixels_ = true;
+  for (const auto& [name, value] : env) {
+    if (name == "KESTRIM_WHOLE_PIXELS") whole_pixels_ = value && *value != "0" && !value->empty();
+  }
+  for (const std::string& arg : args) whole_pixels_ = whole_pixels_ || arg == "--whole-pixels";
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), args.begin(), args.end());
   SpawnIo io;
@@ -457,6 +476,12 @@ bool Session::click(int x, int y, int button) {
              .exit_code == 0;
 }
 
+bool Session::click_window_point(int wx, int wy, int button) {
+  return xdotool({"mousemove", "--window", window_, std::to_string(wx), std::to_string(wy), "click",
+                  std::to_string(button)})
+             .exit_code == 0;
+}
+
 bool Session::pointer_position(int* x, int* y) {
   const RunResult r = xdotool({"getmouselocation", "--shell"});
   int px = -1, py = -1;
@@ -467,7 +492,7 @@ bool Session::pointer_position(int* x, int* y) {
     if (line.rfind("Y=", 0) == 0) py = std::atoi(line.c_str() + 2);
   }
   const Geometry g = geometry();
-  const Picture p = picture_in(g);
+  const Picture p = picture_in(g, whole_pixels_);
   const double sx = (px - g.x - p.x) / p.scale, sy = (py - g.y - p.y) / p.scale;
   if (r.exit_code != 0 || sx < 0 || sy < 0 || sx >= 640 || sy >= 480) return false;
   *x = static_cast<int>(sx);
@@ -604,7 +629,7 @@ bool Session::send_signal(int sig) { return pid_ > 0 && !exited_ && kill(pid_, s
 Screenshot Session::screenshot() {
   Screenshot shot;
   shot.window = geometry();
-  shot.picture = picture_in(shot.window);
+  shot.picture = picture_in(shot.window, whole_pixels_);
   static int count = 0;
   const std::string path = work_.file("screen-" + std::to_string(++count) + ".png");
   const RunResult r =

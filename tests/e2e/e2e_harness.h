@@ -94,14 +94,16 @@ Rgb ega_colour(int n);
 struct Geometry {
   int x = 0, y = 0, w = 0, h = 0;
 };
-// Where the 640 x 480 picture sits in a window of the given size: the largest
-// whole-number scale that fits (or shrunk below 1), centred.
+// Where the 640 x 480 picture sits in a window of the given size, centred:
+// the largest whole-number scale that fits (or shrunk below 1); without
+// whole_pixels the whole-number scale gives way, where it fills less than
+// four fifths of the window's limiting side, to a picture filling that side.
 struct Picture {
-  double scale = 1;
+  double scale = 1;  // across
   int x = 0, y = 0;  // top left of the picture in the window
   int w = 0, h = 0;
 };
-Picture picture_in(const Geometry& window);
+Picture picture_in(const Geometry& window, bool whole_pixels = true);
 
 // A screenshot of the window.
 struct Screenshot {
@@ -146,7 +148,9 @@ class Session {
   const std::string& display() const { return server_.display(); }
 
   // Starts the program on this server in cwd (empty: the current directory)
-  // with SDL set for X11 and no audio device, plus env.
+  // with SDL set for X11, no audio device and whole-number scales only (what
+  // the window tests look at, pixel for pixel), plus env; env unsetting
+  // KESTRIM_WHOLE_PIXELS gives the window's own sharp scales.
   bool start(const std::string& program, const std::vector<std::string>& args = {},
              const std::string& cwd = "", const Env& env = {});
   pid_t pid() const { return pid_; }
@@ -155,7 +159,7 @@ class Session {
   bool find_window(int timeout_ms = 15000);
   const std::string& window_id() const { return window_; }
   Geometry geometry();
-  Picture picture() { return picture_in(geometry()); }
+  Picture picture() { return picture_in(geometry(), whole_pixels_); }
 
   // Keys by X keysym names ("F1", "a", "Return", "ctrl+Home"), sent to the
   // window; text typed character by character.
@@ -168,6 +172,8 @@ class Session {
   // Mouse at screen pixel (x, y) of the picture, wherever the window shows it.
   bool move_to(int x, int y);
   bool click(int x, int y, int button = 1);
+  // A click at window point (wx, wy).
+  bool click_window_point(int wx, int wy, int button = 1);
   bool mouse_down(int button = 1);
   bool mouse_up(int button = 1);
   // The screen pixel under the real pointer; false when it is not over the
@@ -221,6 +227,7 @@ class Session {
   bool exited_ = false;
   int exit_code_ = -1;
   std::string window_;
+  bool whole_pixels_ = true;
   void* cover_display_ = nullptr;
 };
 

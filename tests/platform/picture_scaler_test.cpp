@@ -1,13 +1,13 @@
 // How the picture is laid into a window of any size and turned into window
 // pixels. A window manager may leave the window at any size at all, down to a
 // single pixel, so the scaler must never draw outside the buffer it is given.
+#include "platform/backend/picture_scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/backend/sdl/sdl_frame.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ struct AnyWindowSize : ::testing::TestWithParam<Size> {};
 TEST_P(AnyWindowSize, ThePictureAndEveryAreaOfItStayInsideTheWindow) {
   const Size size = GetParam();
   PictureScaler scaler;
-  scaler_setup(scaler, size.w, size.h);
+  scaler_setup(scaler, size.w, size.h, Scaling::WHOLE);
   const PictureLayout& layout = scaler.layout;
   EXPECT_GT(layout.scale, 0);
   EXPECT_GE(layout.x, 0);
@@ -87,7 +87,7 @@ TEST_P(AnyWindowSize, ThePictureAndEveryAreaOfItStayInsideTheWindow) {
     ASSERT_GE(a.y, layout.y);
     ASSERT_LE(a.x + a.w, layout.x + layout.w);
     ASSERT_LE(a.y + a.h, layout.y + layout.h);
-    scale_picture_area(scaler, screen.data(), lut, a, buffer.window(), buffer.pitch());
+    scale_picture_area(scaler, screen.data(), lut, a, {buffer.window(), buffer.pitch()});
   }
   ASSERT_TRUE(buffer.guards_untouched()) << "drawn outside the window " << name_of(size);
 
@@ -111,7 +111,7 @@ TEST_P(AnyWindowSize, ThePictureAndEveryAreaOfItStayInsideTheWindow) {
 
 TEST_P(AnyWindowSize, EveryWindowPointIsSomeScreenPixel) {
   const Size size = GetParam();
-  const PictureLayout layout = picture_layout(size.w, size.h);
+  const PictureLayout layout = picture_layout(size.w, size.h, Scaling::WHOLE);
   const struct {
     int x, y;
   } points[] = {{0, 0}, {size.w - 1, size.h - 1}, {size.w / 2, size.h / 2}, {-5000, 90000}};
@@ -148,7 +148,7 @@ TEST(PictureLayout, WholeScalesAreCentredAndPointsGoBackToTheirPixel) {
       {{3000, 1500}, 3, 540, 30},
   };
   for (const auto& c : cases) {
-    const PictureLayout layout = picture_layout(c.window.w, c.window.h);
+    const PictureLayout layout = picture_layout(c.window.w, c.window.h, Scaling::WHOLE);
     EXPECT_EQ(layout.scale, c.scale) << name_of(c.window);
     EXPECT_EQ(layout.x, c.x) << name_of(c.window);
     EXPECT_EQ(layout.y, c.y) << name_of(c.window);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/backend/sdl/sdl_frame.h"
+#include "platform/backend/picture_scaler.h"
 
 namespace {
 
@@ -65,11 +65,11 @@ TEST(WindowFrame, TheScaledPictureShowsTheScreenPixelUnderEachWindowPixel) {
 
   for (const auto& size : {std::pair{640, 480}, {1300, 970}, {1920, 1440}, {500, 400}}) {
     PictureScaler scaler;
-    scaler_setup(scaler, size.first, size.second);
+    scaler_setup(scaler, size.first, size.second, Scaling::WHOLE);
     const PictureLayout& l = scaler.layout;
     std::vector<uint32_t> window(static_cast<size_t>(size.first) * size.second, 0);
-    scale_picture_area(scaler, screen.data(), lut, {l.x, l.y, l.w, l.h}, window.data(),
-                       size.first * 4);
+    scale_picture_area(scaler, screen.data(), lut, {l.x, l.y, l.w, l.h},
+                       {window.data(), size.first * 4});
     int wrong = 0;
     for (int wy = l.y; wy < l.y + l.h; ++wy)
       for (int wx = l.x; wx < l.x + l.w; ++wx) {

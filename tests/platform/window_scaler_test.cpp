@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend/sdl/sdl_frame.h"
+#include "platform/backend/picture_scaler.h"
 #include "platform/framebuffer.h"
 
 namespace {
@@ -32,7 +32,7 @@ TEST(WindowScaler, EveryWindowPixelShowsItsScreenPixelAndNothingOutsideTheAreaCh
       {0, 0, SCREEN_W, SCREEN_H}, {1, 1, 1, 1}, {3, 17, 250, 33}, {629, 470, 11, 10}, {0, 5, 7, 3}};
   for (const Size& size : sizes) {
     PictureScaler scaler;
-    scaler_setup(scaler, size.w, size.h);
+    scaler_setup(scaler, size.w, size.h, Scaling::WHOLE);
     const PictureLayout& l = scaler.layout;
     for (const Area& screen_area : screen_areas) {
       SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << ", area at " << screen_area.x
@@ -42,7 +42,7 @@ TEST(WindowScaler, EveryWindowPixelShowsItsScreenPixelAndNothingOutsideTheAreaCh
       // window pixel by window pixel; the same area a pixel in covers that.
       for (const Area& area : {a, Area{a.x + 1, a.y, a.w > 2 ? a.w - 2 : a.w, a.h}}) {
         std::vector<uint32_t> out(static_cast<size_t>(size.w) * size.h, kUntouched);
-        scale_picture_area(scaler, pixels.data(), lut, area, out.data(), size.w * 4);
+        scale_picture_area(scaler, pixels.data(), lut, area, {out.data(), size.w * 4});
         for (int y = 0; y < size.h; ++y) {
           for (int x = 0; x < size.w; ++x) {
             const uint32_t got = out[static_cast<size_t>(y) * size.w + x];

@@ -159,23 +159,49 @@ export async function saidAsText(page, where = '#spoken') {
       p.className.replace('said-', '') + ': ' + p.textContent), where);
 }
 
-// The picture as the canvas holds it: 640 x 480 RGBA bytes.
-export async function canvasPixels(page) {
-  const data = await page.evaluate(() => {
+// The picture as the canvas holds it: 640 x 480 RGBA bytes. A canvas drawn
+// larger than the picture (at a fractional scale) gives for each screen
+// pixel its canvas pixel under the middle of the screen pixel.
+async function pictureArea(page, x, y, w, h) {
+  const data = await page.evaluate(([x, y, w, h]) => {
     const c = document.getElementById('canvas');
-    return Array.from(c.getContext('2d').getImageData(0, 0, 640, 480).data);
-  });
+    const g = c.getContext('2d');
+    if (c.width === 640 && c.height === 480) return Array.from(g.getImageData(x, y, w, h).data);
+    const all = g.getImageData(0, 0, c.width, c.height).data;
+    const out = [];
+    for (let sy = y; sy < y + h; ++sy) {
+      const cy = Math.floor((2 * sy + 1) * c.height / 960);
+      for (let sx = x; sx < x + w; ++sx) {
+        const i = (cy * c.width + Math.floor((2 * sx + 1) * c.width / 1280)) * 4;
+        out.push(all[i], all[i + 1], all[i + 2], all[i + 3]);
+      }
+    }
+    return out;
+  }, [x, y, w, h]);
   return Uint8Array.from(data);
+}
+
+export async function canvasPixels(page) { return pictureArea(page, 0, 0, 640, 480); }
+
+// The colours shown for a few screen pixels [[x, y], ...], as [r, g, b].
+export async function canvasPoints(page, points) {
+  return page.evaluate((points) => {
+    const c = document.getElementById('canvas');
+    const g = c.getContext('2d');
+    return points.map(([x, y]) => {
+      const d = g.getImageData(Math.floor((2 * x + 1) * c.width / 1280),
+                               Math.floor((2 * y + 1) * c.height / 960), 1, 1).data;
+      return [d[0], d[1], d[2]];
+    });
+  }, points);
 }
 
 // One rectangle of the canvas, as 'r,g,b' strings row by row.
 export async function canvasArea(page, x, y, w, h) {
-  return page.evaluate(([x, y, w, h]) => {
-    const d = document.getElementById('canvas').getContext('2d').getImageData(x, y, w, h).data;
-    const out = [];
-    for (let i = 0; i < d.length; i += 4) out.push(d[i] + ',' + d[i + 1] + ',' + d[i + 2]);
-    return out.join(' ');
-  }, [x, y, w, h]);
+  const d = await pictureArea(page, x, y, w, h);
+  const out = [];
+  for (let i = 0; i < d.length; i += 4) out.push(d[i] + ',' + d[i + 1] + ',' + d[i + 2]);
+  return out.join(' ');
 }
 
 export function rgbAt(pixels, width, x, y) {

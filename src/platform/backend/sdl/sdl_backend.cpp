@@ -231,8 +231,8 @@ void sdl_present() {
   // A palette write that recolours pixels on the screen is a step of a fade:
   // it waits for its own display refresh, so that sixteen writes in a row are
   // seen one after the other. One that recolours nothing shown costs nothing.
-  const int due = sdl_window_ms_until_due();
-  if (due > 0 && sdl_window_palette_change_visible()) sdl_sleep_ms(static_cast<unsigned>(due));
+  const int wait = sdl_window_fade_wait_ms();
+  if (wait > 0) sdl_sleep_ms(static_cast<unsigned>(wait));
   sdl_window_present_if_due();
 }
 
@@ -305,6 +305,8 @@ const Backend backend = {
 };
 
 }  // namespace
+
+void sdl_whole_pixels_only(bool only) { sdl_window_whole_pixels_only(only); }
 
 const Backend* sdl_backend() {
   // The program's milliseconds count from here.

@@ -14,9 +14,9 @@ bool sdl_window_is_open();
 // Shows the picture if something changed and a display refresh has passed
 // since the last time.
 void sdl_window_present_if_due();
-// The palette or the border differs from what the window shows, on pixels
-// the window shows.
-bool sdl_window_palette_change_visible();
+// How long a palette write waits for a display refresh of its own before it
+// is shown (0: at once), so that each step of a fade is seen.
+int sdl_window_fade_wait_ms();
 // Milliseconds until a change waiting to be shown may be shown (0 at once),
 // or -1 when nothing waits.
 int sdl_window_ms_until_due();
@@ -34,4 +34,7 @@ void sdl_window_confine(int min_x, int min_y, int max_x, int max_y);
 // The window itself (null while closed), and a full redraw of it now, as
 // when the window system lost its contents: for measuring the real path.
 SDL_Window* sdl_window_handle();
+// Whole-number scales only from the next opening on (the user's choice; the
+// environment's KESTRIM_WHOLE_PIXELS asks the same).
+void sdl_window_whole_pixels_only(bool only);
 void sdl_window_redraw();

@@ -1,4 +1,4 @@
-// The page around KESTRIM: the canvas at a whole-number scale, keys and mouse
+// The page around KESTRIM: the canvas laid out by the program, keys and mouse
 // into the program, its speaker, speech and files, and the buttons outside
 // the picture. Module.page is what the program calls.
 'use strict';
@@ -43,20 +43,65 @@
 
   // ---- The picture ------------------------------------------------------
 
-  // The largest whole number of device pixels per screen pixel that fits;
-  // a smaller box shows the picture shrunk rather than cut.
+  // The picture box in device pixels goes to the program, which lays the
+  // picture out in it (the largest whole-number scale while it fills most
+  // of the box, else filling it with sharp pixels) and places the canvas
+  // through placePicture. A box larger than the program may draw is
+  // drawn smaller and enlarged by the browser.
+  const MAX_DRAWN = 2560 * 1920;
+  const WHOLE_PIXELS_KEY = 'kestrim.wholePixels';
+  const wholePixelsBox = document.getElementById('whole-pixels');
+  let drawRatio = 1;         // device pixels the program draws per CSS pixel
+  let placed = false;        // the program has placed the picture
+  let programReady = false;  // the program's functions can be called
+  function storedWholePixels() {
+    try { return localStorage.getItem(WHOLE_PIXELS_KEY) === '1'; } catch (e) { return false; }
+  }
   function layOut() {
     const ratio = window.devicePixelRatio || 1;
-    const bw = screenBox.clientWidth * ratio, bh = screenBox.clientHeight * ratio;
-    let scale = Math.floor(Math.min(bw / W, bh / H));
-    if (scale < 1) scale = Math.min(bw / W, bh / H);
-    const cw = Math.floor(W * scale), ch = Math.floor(H * scale);
-    // Whole device pixels from the box's corner, so no screen pixel straddles two.
-    canvas.style.width = (cw / ratio) + 'px';
-    canvas.style.height = (ch / ratio) + 'px';
-    canvas.style.left = (Math.floor((bw - cw) / 2) / ratio) + 'px';
-    canvas.style.top = (Math.floor((bh - ch) / 2) / ratio) + 'px';
+    const cw = screenBox.clientWidth, ch = screenBox.clientHeight;
+    drawRatio = Math.min(ratio, Math.sqrt(MAX_DRAWN / Math.max(1, cw * ratio * ch * ratio)) * ratio);
+    const bw = Math.floor(cw * drawRatio), bh = Math.floor(ch * drawRatio);
+    if (programReady) {
+      Module._kestrim_set_space(bw, bh, wholePixelsBox && wholePixelsBox.checked ? 1 : 0);
+      wakeProgram();
+    }
+    if (!placed) {
+      // Until the program's first picture: blank, at 1:1 in the middle.
+      canvas.style.width = W + 'px';
+      canvas.style.height = H + 'px';
+      canvas.style.left = Math.floor((cw - W) / 2) + 'px';
+      canvas.style.top = Math.floor((ch - H) / 2) + 'px';
+    }
   }
+  // The picture at (x, y) in the box, w x h device pixels, drawn as
+  // drawnW x drawnH (smaller when the browser enlarges it pixel for pixel).
+  function placePicture(x, y, w, h, drawnW, drawnH) {
+    placed = true;
+    if (canvas.width !== drawnW || canvas.height !== drawnH) {
+      canvas.width = drawnW;
+      canvas.height = drawnH;
+      image = null;
+    }
+    canvas.style.width = (w / drawRatio) + 'px';
+    canvas.style.height = (h / drawRatio) + 'px';
+    canvas.style.left = (x / drawRatio) + 'px';
+    canvas.style.top = (y / drawRatio) + 'px';
+    // Enlarged by a whole number pixel for pixel; a picture the browser
+    // must stretch by a fraction (a box too large to draw) is smoothed.
+    const sharp = drawRatio === (window.devicePixelRatio || 1);
+    canvas.style.imageRendering = sharp ? '' : 'auto';
+  }
+  if (wholePixelsBox) {
+    wholePixelsBox.checked = storedWholePixels();
+    wholePixelsBox.addEventListener('change', () => {
+      try { localStorage.setItem(WHOLE_PIXELS_KEY, wholePixelsBox.checked ? '1' : '0'); }
+      catch (e) { /* not kept: the box still holds for this visit */ }
+      layOut();
+      screenBox.focus();
+    });
+  }
+  if (window.ResizeObserver) new ResizeObserver(() => layOut()).observe(screenBox);
   window.addEventListener('resize', layOut);
   document.addEventListener('fullscreenchange', layOut);
 
@@ -96,11 +141,13 @@
     }
   });
 
+  // The screen pixel under the pointer, by the program's own inverse of
+  // its drawing: the one whose colour the device pixel there shows.
   function pointerAt(e) {
-    const r = canvas.getBoundingClientRect();
-    const x = Math.floor((e.clientX - r.left) * W / r.width);
-    const y = Math.floor((e.clientY - r.top) * H / r.height);
-    return [Math.max(0, Math.min(W - 1, x)), Math.max(0, Math.min(H - 1, y))];
+    const r = screenBox.getBoundingClientRect();
+    const at = Module._kestrim_screen_pixel_at(Math.floor((e.clientX - r.left) * drawRatio),
+                                               Math.floor((e.clientY - r.top) * drawRatio));
+    return [at % W, Math.floor(at / W)];
   }
   const BUTTON_BITS = { 0: 1, 1: 4, 2: 2 };  // left, middle, right
 
@@ -790,7 +837,7 @@
     arguments: speechWanted ? ['-S'] : [],
     print: (text) => { lastLine = text.trim() || lastLine; console.log(text); },
     printErr: (text) => console.warn(text),
-    onRuntimeInitialized: () => { running = true; },
+    onRuntimeInitialized: () => { running = true; programReady = true; },
     onAbort: (what) => {
       running = false;
       tell('start', 'KESTRIM stopped: ' + (what && what.type === 'error'
@@ -808,9 +855,12 @@
         layOut();
         screenBox.focus();
       },
-      putArea: (ptr, x, y, w, h) => {
-        if (!image || image.data.byteOffset !== ptr) {
-          image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, W * H * 4), W, H);
+      placePicture: placePicture,
+      putArea: (ptr, drawnW, drawnH, x, y, w, h) => {
+        if (!image || image.data.byteOffset !== ptr || image.width !== drawnW ||
+            image.height !== drawnH || image.data.buffer !== Module.HEAPU8.buffer) {
+          image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, ptr,
+                                                      drawnW * drawnH * 4), drawnW, drawnH);
         }
         context.putImageData(image, 0, 0, x, y, w, h);
         if (state.firstFrameMs === null) state.firstFrameMs = performance.now();

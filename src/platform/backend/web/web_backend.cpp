@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/backend.h"
-#include "platform/backend/sdl/sdl_frame.h"
+#include "platform/backend/presenter.h"
 #include "platform/backend/web/web_keys.h"
 #include "platform/console.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
-#include "platform/pointer_arrow.h"
 
 // The page's side of each service lives in page.js as Module.page; these are
 // the calls across.
@@ -27,8 +27,10 @@ EM_ASYNC_JS(int, page_enter_run_directory, (),
             { return (await Module.page.enterRunDirectory()) ? 1 : 0; });
 EM_ASYNC_JS(void, page_finish, (int code), { await Module.page.finish(code); });
 EM_JS(void, page_show_display, (), { Module.page.showDisplay(); });
-EM_JS(void, page_put_area, (const void* rgba, int x, int y, int w, int h),
-      { Module.page.putArea(rgba, x, y, w, h); });
+EM_JS(void, page_put_area, (const void* rgba, int drawn_w, int drawn_h, int x, int y, int w, int h),
+      { Module.page.putArea(rgba, drawn_w, drawn_h, x, y, w, h); });
+EM_JS(void, page_place_picture, (int x, int y, int w, int h, int drawn_w, int drawn_h),
+      { Module.page.placePicture(x, y, w, h, drawn_w, drawn_h); });
 EM_JS(void, page_set_border, (int r, int g, int b), { Module.page.setBorder(r, g, b); });
 EM_JS(void, page_tone, (unsigned frequency), { Module.page.tone(frequency); });
 EM_JS(int, page_take_save_request, (), { return Module.page.takeSaveRequest() ? 1 : 0; });
@@ -57,20 +59,17 @@ constexpr int IDLE_WAIT_MS = 100;
 
 struct PageScreen {
   bool open = false;
-  bool redraw_all = true;
-  uint64_t last_present_ms = 0;
-  uint8_t shown_pixels[SCREEN_W * SCREEN_H] = {};
-  Rgb63 shown_palette[16] = {};
-  uint8_t shown_border = 0;
-  uint64_t shown_revision = 0;
-  bool arrow_shown = false;
-  int arrow_x = 0, arrow_y = 0;
-  int pointer_x = SCREEN_W / 2, pointer_y = SCREEN_H / 2;
-  // The canvas's pixels, RGBA bytes as the page takes them.
-  uint32_t rgba[SCREEN_W * SCREEN_H] = {};
+  Presenter presenter;
+  // The picture's pixels as drawn, RGBA bytes as the page's canvas takes them.
+  std::vector<uint32_t> rgba;
 };
 
 PageScreen screen;
+// The picture box's size in device pixels and the visitor's choice of
+// whole-number scales, as the page last said; kept from one display to the
+// next.
+int space_w = SCREEN_W, space_h = SCREEN_H;
+bool whole_pixels_only = false;
 double start_ms = 0;
 uint64_t last_yield_ms = 0;
 // Set while the page calls into the program outside its loops (the tab is
@@ -86,93 +85,50 @@ uint64_t web_now_ms() {
   return last_now_ms;
 }
 
-uint32_t rgba_of(const Rgb63& c) {
-  return 0xFF000000u | static_cast<uint32_t>(rgb63_to_255(c.b & 63)) << 16 |
-         static_cast<uint32_t>(rgb63_to_255(c.g & 63)) << 8 | rgb63_to_255(c.r & 63);
+// The page's canvas takes RGBA bytes; a whole-number scale is drawn at 1:1
+// and enlarged by the browser pixel for pixel.
+void set_up_presenter(Presenter& p) {
+  p.now_ms = web_now_ms;
+  p.frame_ms = FRAME_MS;
+  p.format.r_shift = 0;
+  p.format.g_shift = 8;
+  p.format.b_shift = 16;
+  p.format.alpha = 0xFF000000u;
+  p.enlarges_whole_scales = true;
 }
 
-bool palette_changed(const Framebuffer& fb) {
-  return fb.border != screen.shown_border ||
-         std::memcmp(fb.palette, screen.shown_palette, sizeof fb.palette) != 0;
+void lay_out() {
+  Presenter& p = screen.presenter;
+  p.scaling = whole_pixels_only ? Scaling::WHOLE : Scaling::SHARP;
+  presenter_set_space(p, space_w, space_h);
 }
 
-bool picture_changed() {
-  if (!screen.open) return false;
-  if (screen.redraw_all || framebuffer().revision != screen.shown_revision) return true;
-  return arrow_changed(screen.arrow_shown, screen.arrow_x, screen.arrow_y, screen.pointer_x,
-                       screen.pointer_y);
-}
-
-int ms_until_due() {
-  if (!picture_changed()) return -1;
-  const uint64_t now = web_now_ms();
-  const uint64_t due = screen.last_present_ms + FRAME_MS;
-  return now >= due ? 0 : static_cast<int>(due - now);
-}
-
-void convert_area(const Area& a, const uint32_t lut[16]) {
-  const uint8_t* pixels = framebuffer().pixels;
-  for (int y = a.y; y < a.y + a.h; ++y) {
-    const uint8_t* src = pixels + y * SCREEN_W;
-    uint32_t* dst = screen.rgba + y * SCREEN_W;
-    for (int x = a.x; x < a.x + a.w; ++x) dst[x] = lut[src[x] & 15];
-  }
-}
-
-Area arrow_area(int x, int y) {
-  return {x, y, std::min(ARROW_W, SCREEN_W - x), std::min(ARROW_H, SCREEN_H - y)};
-}
-
-void draw_arrow() {
-  for (int ay = 0; ay < ARROW_H; ++ay) {
-    for (int ax = 0; ax < ARROW_W; ++ax) {
-      const char c = ARROW[ay][ax];
-      const int sx = screen.arrow_x + ax, sy = screen.arrow_y + ay;
-      if (c == '.' || sx >= SCREEN_W || sy >= SCREEN_H) continue;
-      screen.rgba[sy * SCREEN_W + sx] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
-    }
-  }
-}
+int ms_until_due() { return screen.open ? presenter_ms_until_due(screen.presenter) : -1; }
 
 // Puts on the canvas what changed since the last picture: the bands of rows
-// that differ, and where the pointer was and is.
+// that differ, and where the pointer was and is; the whole picture, placed
+// anew in its box, when the box or the palette changed.
 void render() {
-  screen.last_present_ms = web_now_ms();
-  const Framebuffer& fb = framebuffer();
-  if (palette_changed(fb)) {
-    screen.redraw_all = true;
-    const Rgb63 border = fb.palette[fb.border & 15];
-    page_set_border(rgb63_to_255(border.r & 63), rgb63_to_255(border.g & 63),
-                    rgb63_to_255(border.b & 63));
+  Presenter& p = screen.presenter;
+  presenter_begin(p);
+  lay_out();
+  PresentedFrame frame;
+  presenter_plan(p, &frame);
+  const PictureLayout& drawn = presenter_drawn(p);
+  if (frame.whole) {
+    const size_t size = static_cast<size_t>(std::max(1, drawn.w * drawn.h));
+    if (screen.rgba.size() != size) screen.rgba.assign(size, 0);
+    const PictureLayout& shown = presenter_layout(p);
+    page_place_picture(shown.x, shown.y, shown.w, shown.h, drawn.w, drawn.h);
+    page_set_border(frame.border_rgb[0], frame.border_rgb[1], frame.border_rgb[2]);
   }
-  uint32_t lut[16];
-  for (int i = 0; i < 16; ++i) lut[i] = rgba_of(fb.palette[i]);
-
-  Area areas[MAX_BANDS + 2];
-  int count = 0;
-  if (screen.redraw_all) {
-    areas[count++] = {0, 0, SCREEN_W, SCREEN_H};
-  } else {
-    count = changed_areas(fb.pixels, screen.shown_pixels, areas);
+  const PixelBuffer out = {screen.rgba.data(), drawn.w * 4, drawn.x, drawn.y};
+  for (int i = 0; i < frame.count; ++i) {
+    const Area& a = frame.areas[i];
+    presenter_draw(p, a, out);
+    page_put_area(screen.rgba.data(), drawn.w, drawn.h, a.x - drawn.x, a.y - drawn.y, a.w, a.h);
   }
-  const bool was_shown = screen.arrow_shown;
-  const Area old_arrow = arrow_area(screen.arrow_x, screen.arrow_y);
-  screen.arrow_shown = mouse_driver_visible();
-  arrow_position(screen.pointer_x, screen.pointer_y, &screen.arrow_x, &screen.arrow_y);
-  if (!screen.redraw_all) {
-    if (was_shown) areas[count++] = old_arrow;
-    if (screen.arrow_shown) areas[count++] = arrow_area(screen.arrow_x, screen.arrow_y);
-  }
-  for (int i = 0; i < count; ++i) convert_area(areas[i], lut);
-  if (screen.arrow_shown) draw_arrow();
-  for (int i = 0; i < count; ++i) {
-    page_put_area(screen.rgba, areas[i].x, areas[i].y, areas[i].w, areas[i].h);
-  }
-  std::memcpy(screen.shown_pixels, fb.pixels, sizeof screen.shown_pixels);
-  std::memcpy(screen.shown_palette, fb.palette, sizeof screen.shown_palette);
-  screen.shown_border = fb.border;
-  screen.shown_revision = fb.revision;
-  screen.redraw_all = false;
+  presenter_end(p, frame.whole || frame.count > 0);
 }
 
 void present_if_due() {
@@ -208,6 +164,7 @@ bool web_open_display() {
   if (!screen.open) {
     screen = PageScreen{};
     screen.open = true;
+    set_up_presenter(screen.presenter);
     page_show_display();
     render();
   }
@@ -234,10 +191,8 @@ void web_sleep_ms(unsigned ms);
 
 void web_present() {
   if (!screen.open) return;
-  // A palette write is a step of a fade: it waits for its own display refresh,
-  // so that sixteen writes in a row are seen one after the other.
-  const int due = ms_until_due();
-  if (due > 0 && palette_changed(framebuffer())) web_sleep_ms(static_cast<unsigned>(due));
+  const int wait = presenter_fade_wait_ms(screen.presenter);
+  if (wait > 0) web_sleep_ms(static_cast<unsigned>(wait));
   present_if_due();
 }
 
@@ -349,9 +304,28 @@ EMSCRIPTEN_KEEPALIVE int kestrim_key_down(const char* key, int mods, int repeat)
 }
 
 EMSCRIPTEN_KEEPALIVE void kestrim_pointer_move(int x, int y) {
-  screen.pointer_x = std::clamp(x, 0, SCREEN_W - 1);
-  screen.pointer_y = std::clamp(y, 0, SCREEN_H - 1);
-  mouse_event_move(screen.pointer_x, screen.pointer_y);
+  Presenter& p = screen.presenter;
+  p.pointer_x = std::clamp(x, 0, SCREEN_W - 1);
+  p.pointer_y = std::clamp(y, 0, SCREEN_H - 1);
+  mouse_event_move(p.pointer_x, p.pointer_y);
+}
+
+// The picture box is w x h device pixels; whole: whole-number scales only.
+EMSCRIPTEN_KEEPALIVE void kestrim_set_space(int w, int h, int whole) {
+  space_w = std::max(0, w);
+  space_h = std::max(0, h);
+  whole_pixels_only = whole != 0;
+  if (screen.open) lay_out();
+}
+
+// The screen pixel whose colour the box's device pixel (wx, wy) shows, as
+// y * 640 + x: the inverse of the drawing, at every scale.
+EMSCRIPTEN_KEEPALIVE int kestrim_screen_pixel_at(int wx, int wy) {
+  int sx = 0, sy = 0;
+  PictureLayout layout = screen.presenter.layout;
+  if (!screen.open) layout = picture_layout(space_w, space_h, Scaling::WHOLE);
+  window_to_screen(layout, wx, wy, &sx, &sy);
+  return sy * SCREEN_W + sx;
 }
 
 EMSCRIPTEN_KEEPALIVE void kestrim_pointer_button(int bit, int down) {
@@ -365,6 +339,6 @@ EMSCRIPTEN_KEEPALIVE void kestrim_save_now() {
   called_from_page = false;
 }
 
-EMSCRIPTEN_KEEPALIVE void kestrim_redraw() { screen.redraw_all = true; }
+EMSCRIPTEN_KEEPALIVE void kestrim_redraw() { presenter_redraw_all(screen.presenter); }
 
 }  // extern "C"
