@@ -182,8 +182,8 @@ void presenter_plan(Presenter& p, PresentedFrame* frame) {
   const bool arrow_visible = mouse_driver_visible();
   int arrow_x = p.arrow_x, arrow_y = p.arrow_y;
   if (arrow_visible) arrow_position(p.pointer_x, p.pointer_y, &arrow_x, &arrow_y);
-  const bool arrow_kept = p.arrow_shown && arrow_visible && arrow_x == p.arrow_x &&
-                          arrow_y == p.arrow_y;
+  const bool arrow_kept =
+      p.arrow_shown && arrow_visible && arrow_x == p.arrow_x && arrow_y == p.arrow_y;
   if (!p.redraw_all && !arrow_kept) {
     if (p.arrow_shown) areas[count++] = arrow_area(p.arrow_x, p.arrow_y);
     if (arrow_visible) areas[count++] = arrow_area(arrow_x, arrow_y);
