@@ -452,9 +452,13 @@ test('the page allows only its own origin, and kestrim.js names no build directo
 });
 
 test('a window moved to a screen of another pixel ratio lays the picture out for it', async () => {
+  // The picture's size on the page and the pixels drawn for it; where it
+  // stands also hangs on how the bar's text wraps, which a move may round
+  // otherwise than a fresh page does.
   const layout = (page) => page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { box: [r.left, r.top, r.width, r.height].join(' '), ratio: devicePixelRatio,
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { box: [r.width, r.height, c.width, c.height].join(' '), ratio: devicePixelRatio,
              width: innerWidth, height: innerHeight };
   });
   // Two screens side by side, the second of twice the pixel density.
