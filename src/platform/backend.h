@@ -62,6 +62,10 @@ struct Backend {
   // instead, set at each look from the clock so that a run of polls lasts
   // about as long as a beat; the clock is read only by the polls that look.
   bool beats_by_count = false;
+  // The idle wait ends on every event the program could take (a key, a
+  // click, a request of the page), so only the program's own next task need
+  // end it: the wait is not cut into pieces that each wake the process.
+  bool waits_end_on_every_event = false;
 };
 
 // Installs backend (nullptr: the plain machine of tools and early start-up,

@@ -166,6 +166,9 @@ bool ending_without_display = false;
 // display and the program's own next task (platform_wake_at) sooner; each
 // wake costs processor time.
 constexpr int IDLE_WAIT_MS = 500;
+// A backend whose waits end on every event sleeps up to the next task, or
+// this long when none is set.
+constexpr int EVENT_WAIT_MS = 5000;
 uint64_t wake_at_ms = 0;
 
 // Right after the pointer was hidden or shown the program may not be done
@@ -180,10 +183,11 @@ int idle_wait_ms() {
     pointer_settling = false;
     return SETTLING_WAIT_MS;
   }
-  if (wake_at_ms == 0) return IDLE_WAIT_MS;
+  const int longest = current->waits_end_on_every_event ? EVENT_WAIT_MS : IDLE_WAIT_MS;
+  if (wake_at_ms == 0) return longest;
   const uint64_t now = current->now_ms();
   if (wake_at_ms <= now) return IDLE_WAIT_MS;
-  return static_cast<int>(std::min<uint64_t>(IDLE_WAIT_MS, wake_at_ms - now));
+  return static_cast<int>(std::min<uint64_t>(longest, wake_at_ms - now));
 }
 
 void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }

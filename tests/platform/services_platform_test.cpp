@@ -103,6 +103,30 @@ TEST(PlatformIdle, WaitsStayShortWhileThePointerIsShownAgainStepByStep) {
   EXPECT_EQ(recorded_waits, (std::vector<int>{500, 20, 20, 500}));
 }
 
+// A backend whose waits end on every event is let sleep up to the program's
+// next task, not woken twice a second on the way; any other is woken.
+TEST(PlatformIdle, WaitsEndedByEveryEventRunUpToTheNextTask) {
+  TestDir dir(false);
+  const Backend event_backend = {
+      .idle_wait = [](int ms) { recorded_waits.push_back(ms); },
+      .now_ms = [] { return counts.now; },
+      .waits_end_on_every_event = true,
+  };
+  for (const Backend* b : {&timed_backend, &event_backend}) {
+    counts = Counts{};
+    recorded_waits.clear();
+    platform_use_backend(b);
+    counts.now = 1000;
+    platform_idle_wait();  // no task set
+    platform_wake_at(2043);
+    platform_idle_wait();
+    platform_wake_at(1200);
+    platform_idle_wait();
+    const bool whole = b == &event_backend;
+    EXPECT_EQ(recorded_waits, (std::vector<int>{whole ? 5000 : 500, whole ? 1043 : 500, 200}));
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -221,7 +221,7 @@ test('what is learned survives a reload; the page stores it as the tab goes', as
 });
 
 test('goodbye ends the program with a line on the page and a button to start again', async () => {
-  const { context, page } = await started();
+  const { context, page, errors } = await started();
   await page.click('#take-out');
   await h.waitFor('the note of the files taken out', async () =>
       /Taken out/.test(await h.messageLine(page)));
@@ -236,6 +236,12 @@ test('goodbye ends the program with a line on the page and a button to start aga
   assert.ok(note > line, 'the note under the goodbye line');
   assert.doesNotMatch(await h.messageLine(page), /Taken out/);
   assert.equal((await storeFile(page, 'KESTRIM.ch'))?.length, 266);
+  // The program's end is quiet: its status (goodbye's, 1, as on the
+  // desktop) reached the page, and nothing was left uncaught on the way.
+  const ended = await h.waitFor('the exit status', () => page.evaluate(() =>
+      Module.page.state.exitStatus !== null && { status: Module.page.state.exitStatus }));
+  assert.equal(ended.status, 1);
+  assert.deepEqual(errors, []);
   await page.click('#start-again');
   await h.waitFor('the program started again', () => page.evaluate(() =>
       window.Module && Module.page && Module.page.isRunning() &&

@@ -70,6 +70,22 @@ test('on a phone, typing that comes as text only passes the welcome and asks fou
   assert.deepEqual([space.left, space.width], [0, 412]);
   assert.ok(Math.abs(space.height - 309) <= 1, 'a 4:3 space: ' + space.height);
   assert.ok(Math.abs(keys.top - space.bottom) <= 1, 'the keys under the picture');
+  // The picture drawn in that space, not the box alone: the canvas on the
+  // page at least 90% of the width, its pixels the phone's own (none of them
+  // stretched by the browser).
+  const drawn = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { left: r.left, width: r.width, height: r.height, pixels: c.width, rows: c.height,
+             ratio: window.devicePixelRatio };
+  });
+  assert.equal(drawn.ratio, 2.625);
+  assert.ok(drawn.width >= 0.9 * 412, 'the picture ' + drawn.width + ' CSS px wide');
+  assert.ok(drawn.left >= 0 && drawn.left + drawn.width <= 412 + 0.5, 'inside the width');
+  assert.ok(Math.abs(drawn.pixels - drawn.width * drawn.ratio) <= 1 &&
+            Math.abs(drawn.rows - drawn.height * drawn.ratio) <= 1,
+            `drawn at ${drawn.pixels} x ${drawn.rows} device pixels for ` +
+            `${drawn.width} x ${drawn.height} CSS px`);
   // A tap on the picture gives the keys to the text field, which brings up
   // the keyboard.
   const corner = await onPage(page, 4, 4);

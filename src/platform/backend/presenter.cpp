@@ -176,13 +176,20 @@ void presenter_plan(Presenter& p, PresentedFrame* frame) {
     areas[count++] = {0, 0, SCREEN_W, SCREEN_H};
   } else {
     count = changed_areas(fb.pixels, p.shown_pixels, areas);
-    if (p.arrow_shown) areas[count++] = arrow_area(p.arrow_x, p.arrow_y);
   }
+  // An arrow that stays where it is shown needs no drawing of its own: the
+  // changed areas draw it over what they change.
   const bool arrow_visible = mouse_driver_visible();
-  if (arrow_visible) {
-    arrow_position(p.pointer_x, p.pointer_y, &p.arrow_x, &p.arrow_y);
-    if (!p.redraw_all) areas[count++] = arrow_area(p.arrow_x, p.arrow_y);
+  int arrow_x = p.arrow_x, arrow_y = p.arrow_y;
+  if (arrow_visible) arrow_position(p.pointer_x, p.pointer_y, &arrow_x, &arrow_y);
+  const bool arrow_kept =
+      p.arrow_shown && arrow_visible && arrow_x == p.arrow_x && arrow_y == p.arrow_y;
+  if (!p.redraw_all && !arrow_kept) {
+    if (p.arrow_shown) areas[count++] = arrow_area(p.arrow_x, p.arrow_y);
+    if (arrow_visible) areas[count++] = arrow_area(arrow_x, arrow_y);
   }
+  p.arrow_x = arrow_x;
+  p.arrow_y = arrow_y;
   p.arrow_shown = arrow_visible;
 
   frame->count = 0;

@@ -29,7 +29,8 @@
   let savePending = null;    // the request the program is carrying out
   let callingIn = false;     // the page runs the program's save itself
   let lastLine = '';
-  const state = { firstFrameMs: null, saves: 0, synced: 0, waiting: false, frames: 0 };
+  const state = { firstFrameMs: null, saves: 0, synced: 0, waiting: false, frames: 0,
+                  exitStatus: null };
 
   // The message line: what the page has to tell, one line a topic, the
   // lasting ones (the store, the tabs, speech) above the passing note of the
@@ -675,6 +676,21 @@
     say('');
     showEnded(lastLine || 'KESTRIM has ended.', keptNote());
   }
+
+  // The program's end unwinds its stack with a throw of its exit status,
+  // which surfaces where the program last went on after a wait: that is the
+  // end it asked for, not a fault of the page, and is taken as said.
+  const isExitStatus = (what) => !!what && what.name === 'ExitStatus' && 'status' in what;
+  window.addEventListener('unhandledrejection', (e) => {
+    if (!isExitStatus(e.reason)) return;
+    e.preventDefault();
+    state.exitStatus = e.reason.status;
+  });
+  window.addEventListener('error', (e) => {
+    if (!isExitStatus(e.error)) return;
+    e.preventDefault();
+    state.exitStatus = e.error.status;
+  });
 
   // The tab is going: the learned files go into the store at once, in one
   // transaction started here, as the page may not live to see a full sync.

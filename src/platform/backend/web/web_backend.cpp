@@ -270,6 +270,7 @@ const Backend backend = {
     .shown_text = web_shown_text,
     .beats = true,
     .beats_by_count = true,
+    .waits_end_on_every_event = true,
 };
 
 }  // namespace
