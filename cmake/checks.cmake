@@ -75,3 +75,27 @@ else()
   set_tests_properties(format PROPERTIES WILL_FAIL TRUE)
 endif()
 set_tests_properties(format PROPERTIES LABELS check)
+
+# Every object linked into the installed programs carries the hardening
+# (where this build has it), read from what ninja links into each: a library
+# left off the list in cmake/hardening.cmake would leave its code without,
+# and lintian would not see it while any code has it. The check itself names
+# the object that goes without and the one no compile command makes.
+set(KESTRIM_HARDENING_CHECK ${PROJECT_SOURCE_DIR}/tools/check_hardening.py)
+set(KESTRIM_HARDENING_FLAGS --flag=-fstack-protector-strong --flag=-D_FORTIFY_SOURCE=2)
+if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ
+   AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_GENERATOR STREQUAL "Ninja")
+  add_test(NAME hardening.installed
+    COMMAND Python3::Interpreter ${KESTRIM_HARDENING_CHECK} ${CMAKE_BINARY_DIR}/compile_commands.json
+            ${KESTRIM_HARDENING_FLAGS} --ninja ${CMAKE_BINARY_DIR}
+            --program $<TARGET_FILE_NAME:kestrim>
+            --program tools/$<TARGET_FILE_NAME:chip_convert>)
+  set_tests_properties(hardening.installed PROPERTIES LABELS check)
+endif()
+add_test(NAME hardening.finds.unhardened
+  COMMAND Python3::Interpreter ${KESTRIM_HARDENING_CHECK}
+          ${PROJECT_SOURCE_DIR}/tests/hardening/compile_commands.json ${KESTRIM_HARDENING_FLAGS}
+          --object CMakeFiles/hardened.dir/src/a.cpp.o --object CMakeFiles/half.dir/src/b.cpp.o
+          --object CMakeFiles/gone.dir/src/c.cpp.o)
+set_tests_properties(hardening.finds.unhardened PROPERTIES LABELS check PASS_REGULAR_EXPRESSION
+  "CMakeFiles/gone.dir/src/c.cpp.o: no compile command makes it\n/s/src/b.cpp is compiled without -D_FORTIFY_SOURCE=2")

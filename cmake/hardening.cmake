@@ -18,13 +18,28 @@ if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ)
   check_pie_supported(LANGUAGES C CXX)
 endif()
 
-# What goes into the installed programs: the program and its libraries, the
-# picture converter.
-function(kestrim_harden_installed)
-  foreach(target kestrim kestrim_lib kestrim_sdl chip_convert)
-    if(TARGET ${target})
-      target_link_libraries(${target} PRIVATE kestrim_hardening)
+# What goes into the installed programs: the program, every layer's library
+# and the window's backend it links, the picture converter and the headless
+# backend it draws with. Each must exist: a name that is gone would leave its
+# code without the hardening, unseen (the check hardening.installed reads
+# what ninja links into each installed program).
+function(kestrim_installed_targets out)
+  set(targets kestrim kestrim_sdl kestrim_headless kestrim_shell kestrim_shell_parts chip_convert)
+  foreach(layer ${KESTRIM_LAYERS})
+    if(NOT layer STREQUAL "shell")
+      list(APPEND targets kestrim_${layer})
     endif()
   endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
 endfunction()
+function(kestrim_harden_installed)
+  kestrim_installed_targets(targets)
+  foreach(target ${targets})
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "hardening: ${target} is no target of this build")
+    endif()
+    target_link_libraries(${target} PRIVATE kestrim_hardening)
+  endforeach()
+endfunction()
+# Once every target is made (the layers come later).
 cmake_language(DEFER CALL kestrim_harden_installed)
