@@ -190,6 +190,26 @@ test('without a store KESTRIM runs from memory and says that nothing is kept', a
   await context.close();
 });
 
+// A browser without locks, or one that refuses them to the page, still runs
+// KESTRIM in the tab: there are no tabs to tell apart.
+for (const locks of [
+  { what: 'that refuses its locks',
+    init: () => { navigator.locks.request = () => Promise.reject(new DOMException('no', 'SecurityError')); } },
+  { what: 'without locks',
+    init: () => { Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined }); } },
+]) {
+  test(`a browser ${locks.what} runs KESTRIM in the tab`, async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(locks.init);
+    const page = await h.openPage(context, server.url);
+    await welcomed(page);
+    await ask(page, 'HI');
+    await h.waitFor('a reply', () => replied(page));
+    assert.doesNotMatch(await h.messageLine(page), /another tab/);
+    await context.close();
+  });
+}
+
 test('the browser is asked once to keep the store, and its refusal is told', async () => {
   const context = await browser.newContext();
   await context.addInitScript(() => {

@@ -32,7 +32,10 @@ window.KestrimTab = (function () {
     try {
       return await request({ ifAvailable: true });
     } catch (e) {
-      return true;  // a browser that refuses its locks to this page has no tabs to tell apart
+      // A browser that refuses its locks to this page has no tabs to tell
+      // apart: this one runs KESTRIM, as one without locks does.
+      held = true;
+      return true;
     }
   }
 
