@@ -54,7 +54,7 @@ try {
   await context.addInitScript((points) => {
     // Looked at every display refresh from the start of the page.
     const look = () => {
-      const c = window.Module && Module.page && Module.page.drawnCanvas && Module.page.drawnCanvas();
+      const c = document.getElementById('canvas');
       if (c) {
         const g = c.getContext('2d');
         const whole = points.every(([x, y, r, gr, b]) => {

@@ -164,7 +164,7 @@ export async function saidAsText(page, where = '#spoken') {
 // pixel its canvas pixel under the middle of the screen pixel.
 async function pictureArea(page, x, y, w, h) {
   const data = await page.evaluate(([x, y, w, h]) => {
-    const c = Module.page.drawnCanvas();
+    const c = document.getElementById('canvas');
     const g = c.getContext('2d');
     if (c.width === 640 && c.height === 480) return Array.from(g.getImageData(x, y, w, h).data);
     const all = g.getImageData(0, 0, c.width, c.height).data;
@@ -186,7 +186,7 @@ export async function canvasPixels(page) { return pictureArea(page, 0, 0, 640, 4
 // The colours shown for a few screen pixels [[x, y], ...], as [r, g, b].
 export async function canvasPoints(page, points) {
   return page.evaluate((points) => {
-    const c = Module.page.drawnCanvas();
+    const c = document.getElementById('canvas');
     const g = c.getContext('2d');
     return points.map(([x, y]) => {
       const d = g.getImageData(Math.floor((2 * x + 1) * c.width / 1280),

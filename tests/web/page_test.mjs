@@ -456,8 +456,8 @@ test('a window moved to a screen of another pixel ratio lays the picture out for
   // stands also hangs on how the bar's text wraps, which a move may round
   // otherwise than a fresh page does.
   const layout = (page) => page.evaluate(() => {
-    const c = Module.page.drawnCanvas();
-    const r = document.getElementById('canvas').getBoundingClientRect();
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
     return { box: [r.width, r.height, c.width, c.height].join(' '), ratio: devicePixelRatio,
              width: innerWidth, height: innerHeight };
   });

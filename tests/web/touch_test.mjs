@@ -74,8 +74,8 @@ test('on a phone, typing that comes as text only passes the welcome and asks fou
   // page at least 90% of the width, its pixels the phone's own (none of them
   // stretched by the browser).
   const drawn = await page.evaluate(() => {
-    const c = Module.page.drawnCanvas();
-    const r = document.getElementById('canvas').getBoundingClientRect();
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
     return { left: r.left, width: r.width, height: r.height, pixels: c.width, rows: c.height,
              ratio: window.devicePixelRatio };
   });

@@ -17,12 +17,7 @@
 
   const screenBox = document.getElementById('screen');
   const canvas = document.getElementById('canvas');
-  // The picture is drawn into the canvas's own offscreen surface where the
-  // browser has one: each draw then goes to the screen by itself, without a
-  // frame of the whole page, and the clock's second costs the browser about
-  // half as much. Where it has none, into the canvas as before.
-  const drawn = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
-  const context = drawn.getContext('2d', { alpha: false });
+  const context = canvas.getContext('2d', { alpha: false });
   const message = document.getElementById('message');
 
   let image = null;          // the program's RGBA pixels, seen through the heap
@@ -84,9 +79,9 @@
   // drawnW x drawnH (smaller when the browser enlarges it pixel for pixel).
   function placePicture(x, y, w, h, drawnW, drawnH) {
     placed = true;
-    if (drawn.width !== drawnW || drawn.height !== drawnH) {
-      drawn.width = drawnW;
-      drawn.height = drawnH;
+    if (canvas.width !== drawnW || canvas.height !== drawnH) {
+      canvas.width = drawnW;
+      canvas.height = drawnH;
       image = null;
     }
     canvas.style.width = (w / drawRatio) + 'px';
@@ -877,8 +872,6 @@
         screenBox.focus();
       },
       placePicture: placePicture,
-      // What the picture is drawn into: its pixels, as the program put them.
-      drawnCanvas: () => drawn,
       putArea: (ptr, drawnW, drawnH, x, y, w, h) => {
         if (!image || image.data.byteOffset !== ptr || image.width !== drawnW ||
             image.height !== drawnH || image.data.buffer !== Module.HEAPU8.buffer) {
