@@ -211,9 +211,18 @@ TEST_P(ChosenSpeech, TheUsersCommandSpeaksOrTheStartSaysWhyNothingWill) {
     EXPECT_TRUE(e2e::eventually([&] {
       return session.error_output().find(c.complaint) != std::string::npos;
     })) << "the box and the line on standard error say the same";
+    // The box carries the class of the program's window, so the desktop
+    // shows the two as one program's.
+    const auto window_class = [&](const std::string& window) {
+      return e2e::run({"xprop", "-id", window, "WM_CLASS"}, {{"DISPLAY", session.display()}}).out;
+    };
+    const std::string box_class = window_class(box);
     e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", session.display()}});
     ASSERT_TRUE(session.find_window(30000)) << session.diagnostics();
     EXPECT_EQ(message_box_on(session.display()), "") << "one box, closed";
+    const std::string own_class = window_class(session.window_id());
+    EXPECT_NE(own_class.find("WM_CLASS(STRING) = "), std::string::npos) << own_class;
+    EXPECT_EQ(box_class, own_class);
   } else {
     start_speaking();
   }
