@@ -23,17 +23,13 @@ endif()
 # backend it draws with. Each must exist: a name that is gone would leave its
 # code without the hardening, unseen (the check hardening.installed reads
 # what ninja links into each installed program).
-function(kestrim_installed_targets out)
+function(kestrim_harden_installed)
   set(targets kestrim kestrim_sdl kestrim_headless kestrim_shell kestrim_shell_parts chip_convert)
   foreach(layer ${KESTRIM_LAYERS})
     if(NOT layer STREQUAL "shell")
       list(APPEND targets kestrim_${layer})
     endif()
   endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-function(kestrim_harden_installed)
-  kestrim_installed_targets(targets)
   foreach(target ${targets})
     if(NOT TARGET ${target})
       message(FATAL_ERROR "hardening: ${target} is no target of this build")

@@ -1,7 +1,6 @@
 // The SLEEP command: the bit memory fed zeros until a key.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "commands/commands.h"
@@ -12,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "support/test_env.h"
+#include "support/walk_state.h"
 #include "ui/window_table.h"
 
 namespace {
@@ -76,37 +76,6 @@ TEST(SleepMode, FeedsZerosUntilAKeyButNotAClick) {
     reached = walk.cursor == memory_cursor && walk.same_as_program();
   }
   EXPECT_TRUE(reached) << "what the sleep left is no run of zero feeds";
-}
-
-// What the walk has made of the memory so far, to be put back and compared.
-struct WalkState {
-  std::vector<uint16_t> words;
-  int32_t cursor;
-  int16_t last;
-  static WalkState now() {
-    return {std::vector<uint16_t>(bit_memory, bit_memory + 16384), memory_cursor, last_bit};
-  }
-  void restore() const {
-    std::memcpy(bit_memory, words.data(), sizeof bit_memory);
-    memory_cursor = cursor;
-    last_bit = last;
-  }
-  bool operator==(const WalkState&) const = default;
-};
-
-// A memory full of learned bits, so that the walk wanders all over the tree.
-void learned_noise(uint32_t seed) {
-  for (uint16_t& w : bit_memory) {
-    seed = seed * 1103515245u + 12345u;
-    w = static_cast<uint16_t>(seed >> 16);
-  }
-}
-
-// The one-feed-at-a-time walk the dream must match.
-WalkState single_zero_feeds(const WalkState& from, uint64_t feeds) {
-  from.restore();
-  for (uint64_t i = 0; i < feeds; ++i) memory_op(0, MEMORY_FEED);
-  return WalkState::now();
 }
 
 // SLEEP under the real beat of the window, its thread included, on the

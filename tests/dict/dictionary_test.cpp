@@ -15,37 +15,15 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
 #include "platform/test_hooks.h"
+#include "support/dictionary_fixture.h"
 #include "support/test_env.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
-std::string record(const std::string& translation) {
-  return translation + std::string(73 - translation.size(), ' ');
-}
-
-struct Dictionary : ::testing::Test {
-  TestDir dir{false};
-  void SetUp() override { std::memcpy(prog_name, "KESTRIM", 8); }
-
-  void files(const std::string& index, const std::string& records) {
-    dir.write("kestrim.ind", index);
-    dir.write("kestrim.dat", records);
-  }
-  std::string lookup(const char* word) {
-    std::strcpy(dict_key, word);
-    char out[80];
-    std::memset(out, 'x', sizeof out);
-    dict_lookup(out);
-    return out;
-  }
-  void store(const char* word, const char* translation) {
-    lookup(word);
-    dict_store(translation);
-  }
-};
+using dictionary_fixture::Bytes;
+using dictionary_fixture::Dictionary;
+using dictionary_fixture::record;
+using dictionary_fixture::text;
 
 TEST_F(Dictionary, IndexOfTwentyBytesLoadsThreeKeysAndANewWordKeepsItsTail) {
   files("ONE   TWO   THREE XY", record("1") + record("2") + record("3"));

@@ -243,6 +243,26 @@ bool eventually(const std::function<bool()>& test, int timeout_ms, int poll_ms) 
   return test();
 }
 
+std::string message_box_window(const std::string& display) {
+  const RunResult tree = run({"xwininfo", "-root", "-tree"}, {{"DISPLAY", display}});
+  std::stringstream lines(tree.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // 0x600002 "KESTRIM": ()  1059x157+-17+203  +-17+203
+    const size_t name = line.find(" \"KESTRIM\": ");
+    const size_t size = line.find(")  ", name);
+    if (name == std::string::npos || size == std::string::npos) continue;
+    const size_t x = line.find('x', size);
+    if (x != std::string::npos && std::atoi(line.c_str() + x + 1) < 480)
+      return line.substr(line.find("0x"), name - line.find("0x"));
+  }
+  return std::string();
+}
+
+std::string window_class(const std::string& display, const std::string& window) {
+  return run({"xprop", "-id", window, "WM_CLASS"}, {{"DISPLAY", display}}).out;
+}
+
 XServer::XServer(int width, int height) : width_(width), height_(height) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;

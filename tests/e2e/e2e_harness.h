@@ -63,6 +63,14 @@ bool ends_with(const std::string& s, const std::string& tail);
 // not after timeout_ms.
 bool eventually(const std::function<bool()>& test, int timeout_ms = 10000, int poll_ms = 50);
 
+// The id of a window titled KESTRIM lower than the program's own picture (a
+// message box), looked for in the display's window tree, which holds it
+// whether or not it has what a window manager would add; "" while there is
+// none.
+std::string message_box_window(const std::string& display);
+// The window's WM_CLASS as xprop prints it.
+std::string window_class(const std::string& display, const std::string& window);
+
 // An X server of its own, without a window manager.
 class XServer {
  public:

@@ -13,19 +13,8 @@ namespace {
 
 using e2e::eventually;
 
-// The id of the window titled KESTRIM in the display's window tree, empty
-// when there is none.
-std::string box_window(const std::string& display) {
-  const e2e::RunResult tree = e2e::run({"xwininfo", "-root", "-tree"}, {{"DISPLAY", display}});
-  const size_t at = tree.out.find(" \"KESTRIM\": ");
-  if (at == std::string::npos) return std::string();
-  const size_t start = tree.out.rfind("0x", at);
-  return start == std::string::npos ? std::string() : tree.out.substr(start, at - start);
-}
-
-std::string window_class(const std::string& display, const std::string& window) {
-  return e2e::run({"xprop", "-id", window, "WM_CLASS"}, {{"DISPLAY", display}}).out;
-}
+using e2e::message_box_window;
+using e2e::window_class;
 
 struct HostileStart : e2e::ProgramTest {
   bool saved() const {
@@ -59,7 +48,7 @@ TEST_P(UnansweredBox, EndsOnASignalAndCarriesTheProgramsWindowClass) {
   ASSERT_TRUE(second.server_ok());
   ASSERT_TRUE(second.start(e2e::kestrim_path(), {}, dir.path)) << second.diagnostics();
   std::string box;
-  ASSERT_TRUE(eventually([&] { return !(box = box_window(second.display())).empty(); }))
+  ASSERT_TRUE(eventually([&] { return !(box = message_box_window(second.display())).empty(); }))
       << second.diagnostics();
   const std::string own_class = window_class(session.display(), session.window_id());
   EXPECT_NE(own_class.find("WM_CLASS(STRING) = "), std::string::npos) << own_class;

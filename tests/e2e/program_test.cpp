@@ -24,16 +24,7 @@ int reply_pixels(e2e::Session& s) {
   return shot.ok ? e2e::conversation_pixels(shot, e2e::ega_colour(11)) : -1;
 }
 
-// The id of the window titled KESTRIM on the display, empty when there is
-// none (a message box: looked for in the window tree, which holds it whether
-// or not it has what a window manager would add).
-std::string message_box_window(const std::string& display) {
-  const e2e::RunResult tree = e2e::run({"xwininfo", "-root", "-tree"}, {{"DISPLAY", display}});
-  const size_t at = tree.out.find(" \"KESTRIM\": ");
-  if (at == std::string::npos) return std::string();
-  const size_t start = tree.out.rfind("0x", at);
-  return start == std::string::npos ? std::string() : tree.out.substr(start, at - start);
-}
+using e2e::message_box_window;
 
 struct Program : e2e::ProgramTest {
   bool saved() const {

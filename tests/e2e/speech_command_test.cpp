@@ -67,23 +67,7 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The id of a window called KESTRIM lower than the program's own (a message
-// box), or "" while there is none.
-std::string message_box_on(const std::string& display) {
-  const e2e::RunResult tree = e2e::run({"xwininfo", "-root", "-tree"}, {{"DISPLAY", display}});
-  std::stringstream lines(tree.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    // 0x600002 "KESTRIM": ()  1059x157+-17+203  +-17+203
-    const size_t name = line.find(" \"KESTRIM\": ");
-    const size_t size = line.find(")  ", name);
-    if (name == std::string::npos || size == std::string::npos) continue;
-    const size_t x = line.find('x', size);
-    if (x != std::string::npos && std::atoi(line.c_str() + x + 1) < 480)
-      return line.substr(line.find("0x"), name - line.find("0x"));
-  }
-  return std::string();
-}
+using e2e::message_box_window;
 
 struct SpeechCommand : e2e::ProgramTest {
   e2e::TempDir tools;
@@ -205,22 +189,19 @@ TEST_P(ChosenSpeech, TheUsersCommandSpeaksOrTheStartSaysWhyNothingWill) {
     // start goes on when it is closed.
     ASSERT_TRUE(session.start(e2e::kestrim_path(), {"-S"}, dir.path, env)) << session.diagnostics();
     std::string box;
-    ASSERT_TRUE(
-        e2e::eventually([&] { return !(box = message_box_on(session.display())).empty(); }, 30000))
+    ASSERT_TRUE(e2e::eventually(
+        [&] { return !(box = message_box_window(session.display())).empty(); }, 30000))
         << session.diagnostics();
     EXPECT_TRUE(e2e::eventually([&] {
       return session.error_output().find(c.complaint) != std::string::npos;
     })) << "the box and the line on standard error say the same";
     // The box carries the class of the program's window, so the desktop
     // shows the two as one program's.
-    const auto window_class = [&](const std::string& window) {
-      return e2e::run({"xprop", "-id", window, "WM_CLASS"}, {{"DISPLAY", session.display()}}).out;
-    };
-    const std::string box_class = window_class(box);
+    const std::string box_class = e2e::window_class(session.display(), box);
     e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", session.display()}});
     ASSERT_TRUE(session.find_window(30000)) << session.diagnostics();
-    EXPECT_EQ(message_box_on(session.display()), "") << "one box, closed";
-    const std::string own_class = window_class(session.window_id());
+    EXPECT_EQ(message_box_window(session.display()), "") << "one box, closed";
+    const std::string own_class = e2e::window_class(session.display(), session.window_id());
     EXPECT_NE(own_class.find("WM_CLASS(STRING) = "), std::string::npos) << own_class;
     EXPECT_EQ(box_class, own_class);
   } else {

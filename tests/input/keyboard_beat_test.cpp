@@ -12,6 +12,7 @@
 #include "platform/dos_clock.h"
 #include "platform/platform.h"
 #include "support/test_env.h"
+#include "support/timed_backend.h"
 
 namespace {
 
@@ -95,25 +96,6 @@ TEST(PlatformBeat, AKeyAlreadyWaitingIsSeenAtOnceAndAWaitMakesTheNextPollLook) {
   poll_key(&key);
   EXPECT_GE(beat.reads - before, 1u);
 }
-// A backend whose clock the test sets and whose calls it counts.
-struct Counts {
-  uint64_t now = 0;
-  int pumps = 0, presents = 0, idle_waits = 0, exit_code = -1;
-} counts;
-
-// A backend whose clock the test sets and whose idle waits it records.
-std::vector<int> recorded_waits;
-const Backend timed_backend = {
-    .idle_wait = [](int ms) { recorded_waits.push_back(ms); },
-    .now_ms = [] { return counts.now; },
-};
-
-void use_timed_backend() {
-  counts = Counts{};
-  recorded_waits.clear();
-  platform_use_backend(&timed_backend);
-}
-
 TEST(PlatformIdle, AnIdleWaitLastsUntilTheClockBoxIsDueAndNoLonger) {
   TestDir dir(false);
   use_timed_backend();
@@ -126,7 +108,7 @@ TEST(PlatformIdle, AnIdleWaitLastsUntilTheClockBoxIsDueAndNoLonger) {
   };
   const Case cases[] = {{0, 500}, {600, 444}, {1040, 4}, {1043, 1}};
   for (const Case& c : cases) {
-    counts.now = c.now;
+    timed_now = c.now;
     update_clock();
     platform_idle_wait();
     ASSERT_FALSE(recorded_waits.empty());
@@ -134,7 +116,7 @@ TEST(PlatformIdle, AnIdleWaitLastsUntilTheClockBoxIsDueAndNoLonger) {
   }
   // Past the refresh the clock box is drawn, and the next wait runs to the
   // one after it.
-  counts.now = 1044;
+  timed_now = 1044;
   update_clock();
   EXPECT_EQ(last_clock_update, 19);
   platform_idle_wait();

@@ -17,6 +17,7 @@
 #include "platform/speaker.h"
 #include "platform/video_bios.h"
 #include "support/test_env.h"
+#include "support/timed_backend.h"
 
 namespace {
 
@@ -77,19 +78,6 @@ TEST(Platform, ExitGoesToTheBackend) {
 
 namespace {
 
-// A backend whose clock the test sets and whose idle waits it records.
-std::vector<int> recorded_waits;
-const Backend timed_backend = {
-    .idle_wait = [](int ms) { recorded_waits.push_back(ms); },
-    .now_ms = [] { return counts.now; },
-};
-
-void use_timed_backend() {
-  counts = Counts{};
-  recorded_waits.clear();
-  platform_use_backend(&timed_backend);
-}
-
 TEST(PlatformIdle, WaitsStayShortWhileThePointerIsShownAgainStepByStep) {
   TestDir dir(false);
   use_timed_backend();
@@ -109,14 +97,13 @@ TEST(PlatformIdle, WaitsEndedByEveryEventRunUpToTheNextTask) {
   TestDir dir(false);
   const Backend event_backend = {
       .idle_wait = [](int ms) { recorded_waits.push_back(ms); },
-      .now_ms = [] { return counts.now; },
+      .now_ms = [] { return timed_now; },
       .waits_end_on_every_event = true,
   };
   for (const Backend* b : {&timed_backend, &event_backend}) {
-    counts = Counts{};
-    recorded_waits.clear();
+    use_timed_backend();
     platform_use_backend(b);
-    counts.now = 1000;
+    timed_now = 1000;
     platform_idle_wait();  // no task set
     platform_wake_at(2043);
     platform_idle_wait();

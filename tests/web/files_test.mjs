@@ -4,9 +4,8 @@
 // the ones the program uses, and a zip that is not whole changes nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import os from 'node:os';
 import path from 'node:path';
 import * as h from './harness.mjs';
 
@@ -14,19 +13,11 @@ const LEARNED = ['KESTRIM.m0', 'KESTRIM.ch', 'kestrim.ind', 'kestrim.dat'];
 let server, browser, scratch, desktopDir;
 
 before(async () => {
-  const missing = h.missingParts();
-  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
-  scratch = mkdtempSync(path.join(os.tmpdir(), 'kestrim-web-files-'));
+  ({ server, browser, scratch } = await h.openTests({ scratch: 'kestrim-web-files-' }));
   desktopDir = path.join(scratch, 'desktop');
   h.nativeSessionFiles(desktopDir);
-  server = await h.serve();
-  browser = await h.launch();
 });
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
-});
+after(() => h.closeTests({ server, browser, scratch }));
 
 // Unpacks a zip with a reader of its own, apart from the page's; the names
 // of its members, which must all lie at its top.

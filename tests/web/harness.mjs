@@ -4,9 +4,11 @@
 // waiting for what is looked for (never for a fixed time).
 import { createRequire } from 'node:module';
 import { createServer } from 'node:http';
-import { readFileSync, existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import assert from 'node:assert/strict';
+import { readFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { inflateSync } from 'node:zlib';
+import os from 'node:os';
 import path from 'node:path';
 
 export const env = {
@@ -76,6 +78,25 @@ export async function launch(extraArgs = []) {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   args.push(...extraArgs);
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+// What each browser test file starts with: the parts it needs there, a
+// scratch directory where a prefix is given, the page served (unless serve
+// is false) and the browser launched; closeTests ends what was opened.
+export async function openTests({ scratch = null, serve: serving = true } = {}) {
+  const missing = missingParts();
+  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
+  return {
+    scratch: scratch ? mkdtempSync(path.join(os.tmpdir(), scratch)) : undefined,
+    server: serving ? await serve() : undefined,
+    browser: await launch(),
+  };
+}
+
+export async function closeTests({ server, browser, scratch } = {}) {
+  await browser?.close();
+  await server?.close();
+  if (scratch) rmSync(scratch, { recursive: true, force: true });
 }
 
 export async function waitFor(what, test, timeoutMs = 30000) {

@@ -5,7 +5,6 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, appendFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import os from 'node:os';
 import path from 'node:path';
 import * as h from './harness.mjs';
 
@@ -18,16 +17,12 @@ async function serve(dir) {
   return server;
 }
 
-before(async () => {
-  const missing = h.missingParts();
-  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
-  scratch = mkdtempSync(path.join(os.tmpdir(), 'kestrim-web-offline-'));
-  browser = await h.launch();
-});
+before(async () => ({ browser, scratch } = await h.openTests({ scratch: 'kestrim-web-offline-',
+                                                               serve: false })));
 after(async () => {
-  await browser?.close();
+  await h.closeTests({ browser });
   for (const server of servers) await server.close();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
+  await h.closeTests({ scratch });
 });
 
 // The version and the list of files the build wrote into a page's worker.

@@ -9,16 +9,8 @@ import * as h from './harness.mjs';
 
 let server, browser;
 
-before(async () => {
-  const missing = h.missingParts();
-  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+before(async () => ({ server, browser } = await h.openTests()));
+after(() => h.closeTests({ server, browser }));
 
 // A page in a browser profile of its own; the welcome ended as a user ends it.
 async function started(query = '', init = null) {

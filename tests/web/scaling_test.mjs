@@ -10,16 +10,8 @@ import * as h from './harness.mjs';
 
 let server, browser;
 
-before(async () => {
-  const missing = h.missingParts();
-  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+before(async () => ({ server, browser } = await h.openTests()));
+after(() => h.closeTests({ server, browser }));
 
 const golden = (name) => h.decodePng(readFileSync(path.join(h.env.goldenDir, name)));
 const goldenMain = golden('main_screen.png');

@@ -4,8 +4,7 @@
 // be read are not brought in.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
-import os from 'node:os';
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import * as h from './harness.mjs';
 
@@ -13,18 +12,8 @@ const LEARNED = ['KESTRIM.m0', 'KESTRIM.ch', 'kestrim.ind', 'kestrim.dat'];
 const QUESTIONS = ['HELLO THERE', 'WHAT IS A DOG'];
 let server, browser, scratch;
 
-before(async () => {
-  const missing = h.missingParts();
-  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
-  scratch = mkdtempSync(path.join(os.tmpdir(), 'kestrim-web-store-'));
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
-});
+before(async () => ({ server, browser, scratch } = await h.openTests({ scratch: 'kestrim-web-store-' })));
+after(() => h.closeTests({ server, browser, scratch }));
 
 async function welcomed(page) {
   await page.keyboard.type('1');

@@ -7,16 +7,8 @@ import * as h from './harness.mjs';
 
 let server, browser;
 
-before(async () => {
-  const missing = h.missingParts();
-  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+before(async () => ({ server, browser } = await h.openTests()));
+after(() => h.closeTests({ server, browser }));
 
 // The test puts axe-core into the page itself, whatever the page allows.
 async function started() {

@@ -4,25 +4,13 @@
 // button in the conversation window, elsewhere and in the help viewer.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import * as h from './harness.mjs';
 
 let server, browser, scratch;
 
-before(async () => {
-  const missing = h.missingParts();
-  assert.deepEqual(missing, [], 'missing for the browser tests: ' + missing.join('; '));
-  scratch = mkdtempSync(path.join(os.tmpdir(), 'kestrim-web-touch-'));
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (scratch) rmSync(scratch, { recursive: true, force: true });
-});
+before(async () => ({ server, browser, scratch } = await h.openTests({ scratch: 'kestrim-web-touch-' })));
+after(() => h.closeTests({ server, browser, scratch }));
 
 const PHONE = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625,
                 hasTouch: true, isMobile: true, bypassCSP: true };
