@@ -260,15 +260,14 @@ bool steer_allows(const Steer& steer, uid_t file_owner, bool write) {
 }
 
 void tell_steered(const Place& p, uid_t file_owner, bool exists, bool write) {
-  const std::string whose = "is a link of " + user_name(p.steer.by) + " (the directory's owner)";
-  if (!exists) {
-    tell_once(p.asked, whose + " to " + p.shown() + ", which is not there and would be yours");
-  } else if (file_owner == 0 && !write && geteuid() != 0) {
-    tell_once(p.asked, whose + " to " + p.shown() + ", a file of root");
-  } else {
-    tell_once(p.asked, whose + " to " + p.shown() + ", a file of " + user_name(file_owner) +
-                           (file_owner == 0 && write ? ", followed only for reading" : ""));
-  }
+  const std::string whose =
+      "is a link of " + user_name(p.steer.by) + " (the directory's owner) to " + p.shown();
+  if (!exists)
+    tell_once(p.asked, whose + ", which is not there and would be yours");
+  else if (file_owner == 0 && write && geteuid() != 0)
+    tell_once(p.asked, whose + ", a file of root, followed only for reading");
+  else
+    tell_once(p.asked, whose + ", a file of " + user_name(file_owner));
 }
 
 std::deque<std::string> parts_of(const std::string& text) {
