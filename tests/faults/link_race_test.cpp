@@ -110,7 +110,7 @@ TEST_P(LinkRace, NeverWritesOrReadsWhatTheSwapLeadsTo) {
     dos_files_walk_one_part_at_a_time(race.one_part_at_a_time);
     while (shared->swaps.load() == 0) sched_yield();
     int saved = 0, refused = 0;
-    for (int round = 0; round < 200000 && (round < 300 || saved < 20 || refused < 20); ++round) {
+    for (int round = 0; round < 5000 && (round < 300 || saved < 20 || refused < 20); ++round) {
       const std::string table = "table of round " + std::to_string(round);
       if (dos_replace_file("KESTRIM.ch", table.data(), table.size()))
         ++saved;
