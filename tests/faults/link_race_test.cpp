@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -93,12 +95,22 @@ TEST_P(LinkRace, NeverWritesOrReadsWhatTheSwapLeadsTo) {
   Shared* shared = new (memory) Shared{};
   const int run_fd = open(run.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(run_fd, 0);
+  const pid_t parent = getpid();
   const pid_t swapper = fork();
   ASSERT_GE(swapper, 0);
   if (swapper == 0) {
-    if (setresgid(kOwner, kOwner, kOwner) != 0 || setresuid(kOwner, kOwner, kOwner) != 0) _exit(2);
+    // Ends with the test, however it ends (the death signal is set after the
+    // change of user, which clears it).
+    if (setresgid(kOwner, kOwner, kOwner) != 0 || setresuid(kOwner, kOwner, kOwner) != 0 ||
+        prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+      shared->swaps.store(-1);
+      _exit(2);
+    }
     while (!shared->stop.load()) {
-      if (renameat2(run_fd, "sub", run_fd, "sub-swap", RENAME_EXCHANGE) != 0) _exit(3);
+      if (renameat2(run_fd, "sub", run_fd, "sub-swap", RENAME_EXCHANGE) != 0) {
+        shared->swaps.store(-1);
+        _exit(3);
+      }
       shared->swaps.fetch_add(1);
     }
     _exit(0);
@@ -109,6 +121,7 @@ TEST_P(LinkRace, NeverWritesOrReadsWhatTheSwapLeadsTo) {
   const int code = as_user(race.runner, [&] {
     dos_files_walk_one_part_at_a_time(race.one_part_at_a_time);
     while (shared->swaps.load() == 0) sched_yield();
+    if (shared->swaps.load() < 0) return 12;
     int saved = 0, refused = 0;
     for (int round = 0; round < 5000 && (round < 300 || saved < 20 || refused < 20); ++round) {
       const std::string table = "table of round " + std::to_string(round);
@@ -132,7 +145,7 @@ TEST_P(LinkRace, NeverWritesOrReadsWhatTheSwapLeadsTo) {
   close(run_fd);
 
   EXPECT_NE(code, 10) << "the victim was read";
-  EXPECT_EQ(code, 0) << "saves met both the directory and the link (11: not both)";
+  EXPECT_EQ(code, 0) << "saves met both the directory and the link (11: not both, 12: no swap)";
   struct stat victim_after;
   ASSERT_EQ(stat(other.file("inner/victim").c_str(), &victim_after), 0);
   EXPECT_EQ(victim_after.st_ino, victim_before.st_ino) << "the victim was replaced";
