@@ -267,7 +267,8 @@ void tell_steered(const Place& p, uid_t file_owner, bool exists, bool write) {
   else if (file_owner == 0 && write && geteuid() != 0)
     tell_once(p.asked, whose + ", a file of root, followed only for reading");
   else
-    tell_once(p.asked, whose + ", a file of " + user_name(file_owner));
+    tell_once(p.asked,
+              whose + ", a file of " + (file_owner == geteuid() ? "yours" : user_name(file_owner)));
 }
 
 std::deque<std::string> parts_of(const std::string& text) {

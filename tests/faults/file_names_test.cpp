@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A team directory's owner cannot make a member's save replace the
         // member's own files, nor a third user's that anyone may write.
         PlantedLink{"ByTheDirectorysOwnerToTheUsersOwnFile", kNobody, kPlanter, kPlanter, kNobody,
-                    0666, false, false, "is a link of uid 4242 (the directory's owner) to /tmp/"},
+                    0666, false, false, ", a file of yours"},
         PlantedLink{"ByTheDirectorysOwnerToAThirdUsersFile", kNobody, kPlanter, kPlanter, kThird,
                     0666, false, false, ", a file of uid 4343"},
         // A shared file of root's (a help file): read, never written, even
