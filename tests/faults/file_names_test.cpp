@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No one steers root into a file of its own (a system file) or of a
         // third user's.
         PlantedLink{"ByTheDirectorysOwnerToRootsFileForRoot", 0, kPlanter, kPlanter, 0, 0666, false,
-                    false, ", a file of root"},
+                    false, ", a file of yours"},
         PlantedLink{"ByTheDirectorysOwnerToAThirdUsersFileForRoot", 0, kPlanter, kPlanter, kNobody,
                     0666, false, false, ", a file of nobody"},
         PlantedLink{"ByAnotherUserForRoot", 0, kPlanter, kNobody, kPlanter, 0666, false, false,
