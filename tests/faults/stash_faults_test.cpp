@@ -146,6 +146,18 @@ TEST(StashFaults, AnotherUsersStripFilesInASharedDirectorySurviveAndTheScreenCom
   }
   EXPECT_TRUE(fs::is_directory(dir.file("$$$.TMP"))) << "a directory is never removed";
   EXPECT_FALSE(dir.exists("$$$$.TMP")) << "the viewer's own strip file is removed";
+
+  // And so through the whole program: F1, X, F7.
+  headless::keys("1");
+  headless::ext_key(scan::F1);
+  headless::keys("X");
+  headless::ext_key(scan::F7);
+  EXPECT_EQ(run_program(), 1);
+  for (const char* name : {"$.TMP", "$$.TMP"}) {
+    const auto bytes = dir.read(name);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("alice's own ") + name);
+  }
+  EXPECT_TRUE(fs::is_directory(dir.file("$$$.TMP")));
 }
 
 }  // namespace
