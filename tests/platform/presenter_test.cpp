@@ -1,11 +1,12 @@
 // What the presenter asks a backend to draw when little changed: only what
 // changed, and the arrow's place only when the arrow moved, came or went.
+#include "platform/backend/presenter.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/backend/presenter.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
 #include "support/test_env.h"
@@ -27,7 +28,7 @@ bool covers(const Area& a, int x, int y) {
   return x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
 }
 
-TEST(PresenterPlan, AChangeAwayFromAStillArrowDrawsOnlyTheChangeAndAMovedArrowItsPlaces) {
+TEST(Presenter, AChangeAwayFromAStillArrowDrawsOnlyTheChangeAndAMovedArrowItsPlaces) {
   TestDir dir(false);
   framebuffer_reset();
   mouse_driver_power_on();

@@ -1,4 +1,6 @@
 // The command processor: the speech command gets its text as one argument.
+#include "platform/command_runner.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 
 #include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
-#include "platform/command_runner.h"
 #include "support/process_group.h"
 #include "support/test_env.h"
 
