@@ -141,12 +141,23 @@ TEST(CommandRunner, AQuitRequestEndsACommandThatNeverEndsAndAllItStarted) {
   const struct {
     const char* name;
     const char* body;
+    int status;
+    bool helper_asked;  // the command's helper is asked to end, not only killed
   } commands[] = {
-      {"sleeps", "sleep 100000 &\necho $$ > \"$(dirname \"$0\")/pid\"\nwait\n"},
+      {"sleeps", "sleep 100000 &\necho $$ > \"$(dirname \"$0\")/pid\"\nwait\n", 128 + SIGTERM,
+       false},
       // Deaf to the request to end: killed after the grace time.
       {"stubborn",
        "trap '' TERM\nsleep 100000 &\necho $$ > \"$(dirname \"$0\")/pid\"\n"
-       "while :; do wait; done\n"},
+       "while :; do wait; done\n",
+       128 + SIGKILL, false},
+      // A helper of its own (a speech engine behind a script) that tidies up
+      // when asked: the whole group is asked, not only the command.
+      {"with a helper",
+       "sh -c 'trap \"echo asked > \\\"$0/asked\\\"; exit 0\" TERM\n"
+       "  sleep 100000 &\n  echo $PPID > \"$0/pid\"\n  wait' \"$(dirname \"$0\")\" &\n"
+       "wait\n",
+       128 + SIGTERM, true},
   };
   for (const auto& c : commands) {
     SCOPED_TRACE(c.name);
@@ -160,10 +171,15 @@ TEST(CommandRunner, AQuitRequestEndsACommandThatNeverEndsAndAllItStarted) {
     const int status = run_command("read", "Good! bye");
     asker.join();
     platform_clear_quit();
-    EXPECT_EQ(status, 128 + (std::string(c.name) == "stubborn" ? SIGKILL : SIGTERM));
+    EXPECT_EQ(status, c.status);
     const pid_t group = std::atoi(first_line(dir.file("pid")).c_str());
     ASSERT_GT(group, 0);
-    EXPECT_EQ(left_in_group(group), 0) << "a process of the command is left behind";
+    const int left = left_in_group(group);
+    EXPECT_EQ(left, 0) << "a process of the command is left behind";
+    if (left > 0) kill(-group, SIGKILL);  // not to outlive the test
+    if (c.helper_asked) {
+      EXPECT_EQ(first_line(dir.file("asked")), "asked");
+    }
   }
 }
 
