@@ -206,7 +206,9 @@ TEST(CommandRunner, OneGraceTimeCoversEveryCommandStoppedOnTheWayOut) {
     platform_clear_quit();
     const pid_t group = std::atoi(first_line(dir.file(std::string(phrase) + ".pid")).c_str());
     ASSERT_GT(group, 0);
-    EXPECT_EQ(left_in_group(group), 0) << "a process of the command is left behind";
+    const int left = left_in_group(group);
+    EXPECT_EQ(left, 0) << "a process of the command is left behind";
+    if (left > 0) kill(-group, SIGKILL);  // not to outlive the test
   }
   EXPECT_FALSE(dir.exists("second.asked")) << "the second was asked to end with no time left";
 }
