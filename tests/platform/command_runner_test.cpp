@@ -183,6 +183,39 @@ TEST(CommandRunner, AQuitRequestEndsACommandThatNeverEndsAndAllItStarted) {
   }
 }
 
+// Torn down while it waits for a command (the program's end unwinds it),
+// the wait leaves nothing of the command behind, nor of what it started.
+TEST(CommandRunner, AWaitTornDownEndsTheCommandAndAllItStarted) {
+  TestDir dir(false);
+  static std::string pid_file;
+  pid_file = dir.file("pid");
+  struct TornDown {};
+  Backend tearing;
+  tearing.pump = [] {
+    if (std::filesystem::exists(pid_file)) throw TornDown{};
+  };
+  platform_use_backend(&tearing);
+  write_script(dir, "read",
+               "d=\"$(dirname \"$0\")\"\n"
+               "sleep 100000 &\n"
+               "echo $$ > \"$d/pid.new\" && mv \"$d/pid.new\" \"$d/pid\"\n"
+               "wait\n");
+  PathFront path(dir.path);
+  bool torn = false;
+  try {
+    run_command("read", "x");
+  } catch (const TornDown&) {
+    torn = true;
+  }
+  headless::install();
+  ASSERT_TRUE(torn) << "the command ended by itself";
+  const pid_t group = std::atoi(first_line(pid_file).c_str());
+  ASSERT_GT(group, 0);
+  const int left = left_in_group(group);
+  EXPECT_EQ(left, 0) << "a process of the command is left behind";
+  if (left > 0) kill(-group, SIGKILL);  // not to outlive the test
+}
+
 // Commands deaf to the request to end, stopped one after another on the way
 // out: the first is asked and gets the grace time, which covers the whole
 // way out; one stopped after it has run out is killed without being asked.
