@@ -148,6 +148,12 @@ TEST(DosFiles, ReplaceFileClearsOnlyItsOwnTemporariesLeftByAKilledSave) {
     ASSERT_EQ(chown(dir.file(".KESTRIM.m0.kestrim-save-g7h8i9").c_str(), 65534, 65534), 0);
     ASSERT_EQ(
         utimensat(AT_FDCWD, dir.file(".KESTRIM.m0.kestrim-save-g7h8i9").c_str(), old_times, 0), 0);
+    // Nor is a link of another user's under such a name, whatever it leads
+    // to: an old file of the superuser's here.
+    dir.write("old-file", "root's");
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("old-file").c_str(), old_times, 0), 0);
+    ASSERT_EQ(symlink("old-file", dir.file(".KESTRIM.m0.kestrim-save-j1k2l3").c_str()), 0);
+    ASSERT_EQ(lchown(dir.file(".KESTRIM.m0.kestrim-save-j1k2l3").c_str(), 65534, 65534), 0);
   }
   ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new", 3));
   std::vector<std::string> left = {".KESTRIM.ch.kestrim-save-a1b2c3",
@@ -156,7 +162,11 @@ TEST(DosFiles, ReplaceFileClearsOnlyItsOwnTemporariesLeftByAKilledSave) {
                                    ".KESTRIM.m0.backup",
                                    ".KESTRIM.m0.kestrim-save-d4e5f6",
                                    "KESTRIM.m0"};
-  if (as_root) left.insert(left.end() - 1, ".KESTRIM.m0.kestrim-save-g7h8i9");
+  if (as_root) {
+    left.insert(left.end() - 1, ".KESTRIM.m0.kestrim-save-g7h8i9");
+    left.insert(left.end() - 1, ".KESTRIM.m0.kestrim-save-j1k2l3");
+    left.push_back("old-file");
+  }
   EXPECT_EQ(names_in(dir), left);
   for (const char* name : {".KESTRIM.m0.backup", ".KESTRIM.m0.2025-1", ".KESTRIM.m0.a1b2c3"})
     EXPECT_EQ(dir.read(name), bytes_of("mine")) << name;
@@ -179,6 +189,27 @@ TEST(DosFiles, ReplaceFileKeepsTheFilesMode) {
       EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << "mode " << mode << " umask " << mask;
       EXPECT_EQ(dir.read("KESTRIM.m0"), bytes_of("new"));
     }
+    // A file made by the save takes the umask of the run.
+    fs::remove(dir.file("KESTRIM.m0"));
+    const mode_t was = umask(mask);
+    const bool made = dos_replace_file("KESTRIM.m0", "new", 3);
+    umask(was);
+    ASSERT_TRUE(made);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("KESTRIM.m0").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << "umask " << mask;
+  }
+  // The superuser's save of another user's file leaves it that user's, in
+  // its own group.
+  if (geteuid() == 0) {
+    dir.write("KESTRIM.m0", "old");
+    ASSERT_EQ(chown(dir.file("KESTRIM.m0").c_str(), 65534, 4343), 0);
+    ASSERT_EQ(chmod(dir.file("KESTRIM.m0").c_str(), 0666), 0);
+    ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new", 3));
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("KESTRIM.m0").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 4343u);
   }
 }
 
