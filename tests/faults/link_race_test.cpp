@@ -191,11 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // The directory's owner swaps the data file itself for a link to a file of
-// the superuser's own, or for a directory, while the superuser reads it: the
-// file opened is always the owner's plain file or none.
+// the superuser's own, for a directory or for a FIFO no one writes to, while
+// the superuser reads it: the file opened is always the owner's plain file or
+// none, and opening never waits.
+enum class SwappedFor { LINK, DIRECTORY, FIFO };
+
 struct LastPart {
   const char* name;
-  bool to_a_link;  // else to a directory
+  SwappedFor swapped_for;
 };
 
 void PrintTo(const LastPart& last, std::ostream* out) { *out << last.name; }
@@ -213,10 +216,12 @@ TEST_P(LastPartRace, OpensTheOwnersPlainFileOrNone) {
   const std::string table = "the owner's own table";
   run.write("KESTRIM.ch", table);
   ASSERT_EQ(chmod(run.file("KESTRIM.ch").c_str(), 0666), 0);
-  if (last.to_a_link)
+  if (last.swapped_for == SwappedFor::LINK)
     ASSERT_EQ(symlink(other.file("victim").c_str(), run.file("swap").c_str()), 0);
-  else
+  else if (last.swapped_for == SwappedFor::DIRECTORY)
     fs::create_directory(run.file("swap"));
+  else
+    ASSERT_EQ(mkfifo(run.file("swap").c_str(), 0666), 0);
   for (const char* name : {"KESTRIM.ch", "swap"})
     ASSERT_EQ(lchown(run.file(name).c_str(), kOwner, kOwner), 0);
   ASSERT_EQ(chown(run.path.c_str(), kOwner, kOwner), 0);
@@ -225,6 +230,8 @@ TEST_P(LastPartRace, OpensTheOwnersPlainFileOrNone) {
   Swapper swapper(run.path, "KESTRIM.ch", "swap");
   ASSERT_TRUE(swapper.started());
   const int code = as_user(0, [&] {
+    // An open that waits for a writer would wait for ever: it ends here.
+    alarm(60);
     if (!swapper.swapping()) return 12;
     int opened = 0, refused = 0;
     for (int round = 0; round < 5000 && (round < 300 || opened < 20 || refused < 20); ++round) {
@@ -246,13 +253,16 @@ TEST_P(LastPartRace, OpensTheOwnersPlainFileOrNone) {
   EXPECT_TRUE(swapper.stop()) << "the swaps all worked";
   EXPECT_NE(code, 10) << "the victim was read";
   EXPECT_NE(code, 13) << "something other than a plain file was opened";
+  EXPECT_NE(code, -1) << "an open waited";
   EXPECT_EQ(code, 0) << "reads met both the file and what it is swapped for (11: not both, 12: "
                         "no swap)";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, LastPartRace,
-                         ::testing::Values(LastPart{"ForALinkToTheSuperusersFile", true},
-                                           LastPart{"ForADirectory", false}),
+                         ::testing::Values(LastPart{"ForALinkToTheSuperusersFile",
+                                                    SwappedFor::LINK},
+                                           LastPart{"ForADirectory", SwappedFor::DIRECTORY},
+                                           LastPart{"ForAFifo", SwappedFor::FIFO}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
