@@ -556,15 +556,26 @@ constexpr time_t STALE_TEMPORARY_SECONDS = 60;
 // the six characters that make it unique: no file of the user's is named so,
 // and only files named so are ever removed.
 const char* const TEMPORARY_MARK = ".kestrim-save-";
+constexpr size_t UNIQUE_LENGTH = 6;
+
+// How the names of a file's temporaries begin: a dot, the file's own name
+// and the mark. The file's name is cut where a longer one would make the
+// temporary's name longer than a directory takes, so that a file of the
+// longest name there is can still be saved.
+std::string temporary_prefix(const std::string& leaf) {
+  const size_t room = NAME_MAX - 1 - std::strlen(TEMPORARY_MARK) - UNIQUE_LENGTH;
+  return "." + leaf.substr(0, room) + TEMPORARY_MARK;
+}
 
 void remove_stale_temporaries(const Place& p, const std::string& keep) {
-  const std::string prefix = "." + p.leaf + TEMPORARY_MARK;
+  const std::string prefix = temporary_prefix(p.leaf);
   DIR* listing = list_directory(p.dir.get());
   if (!listing) return;
   const time_t now = time(nullptr);
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.size() != prefix.size() + UNIQUE_LENGTH || name.compare(0, prefix.size(), prefix) != 0)
+      continue;
     struct stat st;
     // Only a plain file of the user's own: another's is no save of this user.
     if (name == keep || fstatat(p.dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -581,10 +592,10 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// Six letters or digits that make a temporary's name unique.
+// Letters or digits that make a temporary's name unique.
 std::string unique_part() {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6];
+  unsigned char random[UNIQUE_LENGTH];
   if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
     static unsigned long counter = 0;
     unsigned long mix = static_cast<unsigned long>(time(nullptr)) * 2654435761u ^
@@ -602,7 +613,7 @@ std::string unique_part() {
 // Makes a new temporary in the place's directory, its name into *name.
 int make_temporary(const Place& p, std::string* name) {
   for (int tries = 0; tries < 100; ++tries) {
-    *name = "." + p.leaf + TEMPORARY_MARK + unique_part();
+    *name = temporary_prefix(p.leaf) + unique_part();
     const int fd = openat(p.dir.get(), name->c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;

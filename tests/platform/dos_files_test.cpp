@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -170,6 +171,21 @@ TEST(DosFiles, ReplaceFileClearsOnlyItsOwnTemporariesLeftByAKilledSave) {
   EXPECT_EQ(names_in(dir), left);
   for (const char* name : {".KESTRIM.m0.backup", ".KESTRIM.m0.2025-1", ".KESTRIM.m0.a1b2c3"})
     EXPECT_EQ(dir.read(name), bytes_of("mine")) << name;
+}
+
+// A link to a file whose name is as long as a directory takes: the
+// temporary's name is no longer than that, and the save goes through, again
+// and again, with nothing left beside the file.
+TEST(DosFiles, ReplaceFileSavesAFileOfTheLongestName) {
+  TestDir dir(false);
+  const std::string longest(NAME_MAX, 'n');
+  dir.write(longest, "old");
+  ASSERT_EQ(symlink(longest.c_str(), dir.file("KESTRIM.ch").c_str()), 0);
+  for (const char* table : {"first", "second"}) {
+    ASSERT_TRUE(dos_replace_file("KESTRIM.ch", table, std::strlen(table))) << table;
+    EXPECT_EQ(dir.read(longest), bytes_of(table));
+  }
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.ch", longest}));
 }
 
 // A private file stays private and a shared one shared, whatever the umask
