@@ -233,10 +233,9 @@ std::string relative_text(const std::string& target, const std::string& link_dir
 // A link whose text runs through a directory that is itself a link: the
 // directories on the way are taken a part at a time from there.
 std::string through_linked_directory(const std::string& target, const std::string& link_dir) {
-  const fs::path dir = fs::path(target).parent_path();
   const std::string way = link_dir + "/way";
-  if (!fs::is_symlink(way)) fs::create_directory_symlink(dir.parent_path(), way);
-  return "way/" + dir.filename().string() + "/" + fs::path(target).filename().string();
+  if (!fs::is_symlink(way)) fs::create_directory_symlink(fs::path(target).parent_path(), way);
+  return "way/./" + fs::path(target).filename().string();
 }
 
 INSTANTIATE_TEST_SUITE_P(
