@@ -624,6 +624,8 @@ TEST_P(LinksOnTheWay, AreHeldToTheRuleOnWhoseLinkLeadsToWhoseFile) {
   const int code = as_user(kNobody, [&] {
     const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || dup2(fd, 2) != 2 || chdir(run.c_str()) != 0) return 99;
+    // As the program does: the names are looked up in the directory locked.
+    if (dos_lock_directory(run.c_str()) != DirectoryLock::TAKEN) return 98;
     dos_files_walk_one_part_at_a_time(one_part_at_a_time);
     FILE* f = dos_fopen("KESTRIM.ch", "rb");
     std::string read;
