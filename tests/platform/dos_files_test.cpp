@@ -229,6 +229,20 @@ TEST(DosFiles, ReplaceFileKeepsTheFilesMode) {
   }
 }
 
+// Opened to be written afresh ("wb", "w+b"), a file this user may not write
+// is refused whole: it is cut only once it is seen to be one that may be
+// written (the superuser, whom the system lets write it, included).
+TEST(DosFiles, AFileThatMayNotBeWrittenIsNeverCutByAnOpen) {
+  TestDir dir(false);
+  dir.write("KESTRIM.ind", "CAT   DOG   ");
+  ASSERT_EQ(chmod(dir.file("KESTRIM.ind").c_str(), 0444), 0);
+  for (const char* mode : {"wb", "w+b"}) {
+    EXPECT_EQ(dos_fopen("kestrim.ind", mode), nullptr) << mode;
+    EXPECT_EQ(dir.read("KESTRIM.ind"), bytes_of("CAT   DOG   ")) << mode;
+  }
+  chmod(dir.file("KESTRIM.ind").c_str(), 0644);
+}
+
 TEST(DosFiles, FailingWritesOpenButWriteNothing) {
   TestDir dir(false);
   dir.write("kestrim.dat", "0123456789");
