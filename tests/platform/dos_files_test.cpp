@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/test_hooks.h"
 #include "support/test_env.h"
@@ -241,6 +242,21 @@ TEST(DosFiles, AFileThatMayNotBeWrittenIsNeverCutByAnOpen) {
     EXPECT_EQ(dir.read("KESTRIM.ind"), bytes_of("CAT   DOG   ")) << mode;
   }
   chmod(dir.file("KESTRIM.ind").c_str(), 0644);
+}
+
+// For the superuser the mode decides as for anyone: the group's bits for a
+// file of its group, another user's however the others' bits read.
+TEST(DosFiles, TheSuperuserReadsAFileOfItsGroupByTheGroupsBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+  TestDir dir(false);
+  dir.write("KESTRIM.ch", "table");
+  ASSERT_EQ(chown(dir.file("KESTRIM.ch").c_str(), 65534, 0), 0);
+  for (const auto& [mode, readable] : {std::pair{mode_t(0640), true}, {mode_t(0604), false}}) {
+    ASSERT_EQ(chmod(dir.file("KESTRIM.ch").c_str(), mode), 0);
+    FILE* f = dos_fopen("KESTRIM.ch", "rb");
+    EXPECT_EQ(f != nullptr, readable) << std::oct << mode;
+    if (f) std::fclose(f);
+  }
 }
 
 TEST(DosFiles, FailingWritesOpenButWriteNothing) {
