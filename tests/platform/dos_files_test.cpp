@@ -309,6 +309,24 @@ TEST(DosFiles, CreateFreshNeverWritesThroughALink) {
   EXPECT_FALSE(dir.exists("nowhere"));
 }
 
+// In a shared directory, another user's link under a name the program
+// removes or makes afresh (a strip file's): the superuser leaves it as it
+// is, says whose it is once, and makes nothing in its place.
+TEST(DosFiles, AnotherUsersLinkIsNeitherRemovedNorReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make links of other users";
+  TestDir dir(false);
+  ASSERT_EQ(symlink("nowhere", dir.file("$.TMP").c_str()), 0);
+  ASSERT_EQ(lchown(dir.file("$.TMP").c_str(), 65534, 65534), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(dos_remove("$.TMP"));
+  EXPECT_EQ(dos_create_fresh("$.TMP"), nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_symlink(dir.file("$.TMP")));
+  EXPECT_EQ(fs::read_symlink(dir.file("$.TMP")), "nowhere");
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"$.TMP"}));
+  EXPECT_EQ(said, "KESTRIM: $.TMP is a link of another user (nobody); it is left alone\n");
+}
+
 // A front end takes the lock first and then works by name: the names are
 // those of the directory locked, whatever directory is current, and it stays
 // the directory its files go to when another takes its name.
