@@ -233,10 +233,11 @@ TEST_P(LastPartRace, OpensTheOwnersPlainFileOrNone) {
     // An open that waits for a writer would wait for ever: it ends here.
     alarm(60);
     if (!swapper.swapping()) return 12;
-    // Many rounds: the swap must fall between the look at the name and the
-    // open often enough for any fault there to show.
+    // Many rounds: the swap falls between the look at the name and the open
+    // in only a few of every thousand, however the two are scheduled, and it
+    // must fall there often enough for any fault there to show.
     int opened = 0, refused = 0;
-    for (int round = 0; round < 5000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
       FILE* f = dos_fopen("KESTRIM.ch", "rb");
       if (!f) {
         ++refused;
