@@ -26,16 +26,10 @@ endforeach()
 # The same at link level: no object of a lower layer needs a symbol that only
 # a higher layer defines, read with nm from the objects the build made.
 set(KESTRIM_LINK_CHECK ${PROJECT_SOURCE_DIR}/tools/layers/check_links.py)
-set(KESTRIM_LINK_LAYERS)
-foreach(layer ${KESTRIM_LAYERS})
-  list(APPEND KESTRIM_LINK_LAYERS --layer ${layer} "$<TARGET_OBJECTS:kestrim_${layer}>")
-  if(layer STREQUAL "shell")
-    list(APPEND KESTRIM_LINK_LAYERS "$<TARGET_OBJECTS:kestrim_shell_parts>")
-  endif()
-  if(layer STREQUAL "platform")
-    list(APPEND KESTRIM_LINK_LAYERS "$<TARGET_OBJECTS:kestrim_headless>" "$<TARGET_OBJECTS:kestrim_sdl>")
-  endif()
-endforeach()
+# The backends stand beside the layers above the platform: the platform may
+# not call into one, nor one into the program above the platform. The page's
+# objects are read the same way from its own build (layers.links.web).
+kestrim_link_check_args(KESTRIM_LINK_LAYERS)
 add_test(NAME layers.links
   COMMAND Python3::Interpreter ${KESTRIM_LINK_CHECK} --nm ${CMAKE_NM} ${KESTRIM_LINK_LAYERS})
 set_tests_properties(layers.links PROPERTIES LABELS check)
@@ -48,6 +42,19 @@ add_test(NAME layers.finds.links
           --layer shell $<TARGET_OBJECTS:kestrim_layers_links_shell>)
 set_tests_properties(layers.finds.links PROPERTIES LABELS check PASS_REGULAR_EXPRESSION
   "tests/layers/links/ui/a.cpp \\(ui\\) needs start_the_program\\(\\), which only tests/layers/links/shell/b.cpp above it defines")
+# The platform calling into the window's backend, and the page's backend
+# calling into the program above the platform, both found.
+add_library(kestrim_layers_links_platform OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/platform/c.cpp)
+add_library(kestrim_layers_links_window OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/window/d.cpp)
+add_library(kestrim_layers_links_page OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/page/e.cpp)
+add_test(NAME layers.finds.links.backend
+  COMMAND Python3::Interpreter ${KESTRIM_LINK_CHECK} --nm ${CMAKE_NM}
+          --layer platform $<TARGET_OBJECTS:kestrim_layers_links_platform>
+          --layer shell $<TARGET_OBJECTS:kestrim_layers_links_shell>
+          --layer window --above platform $<TARGET_OBJECTS:kestrim_layers_links_window>
+          --layer page --above platform $<TARGET_OBJECTS:kestrim_layers_links_page>)
+set_tests_properties(layers.finds.links.backend PROPERTIES LABELS check PASS_REGULAR_EXPRESSION
+  "tests/layers/links/platform/c.cpp \\(platform\\) needs open_the_window\\(\\), which only tests/layers/links/window/d.cpp above it defines\ntests/layers/links/page/e.cpp \\(page\\) needs start_the_program\\(\\), which only tests/layers/links/shell/b.cpp beside it defines")
 
 # Every planted fault of tools/planted-faults.txt still matches the code it
 # changes, so none can stop being planted unseen; and the check itself names

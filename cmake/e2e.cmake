@@ -1,7 +1,6 @@
 # Real-window tests: the program and a platform probe in windows under Xvfb,
 # driven with xdotool. Every test starts an X server of its own, so they run
 # side by side.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # A small program that opens graphics and echoes keys and mouse readings.
 add_executable(e2e_platform_probe ${PROJECT_SOURCE_DIR}/tests/e2e/platform_probe.cpp)

@@ -6,8 +6,7 @@
 set(KESTRIM_FUZZ_TARGETS fuzz_dictionary fuzz_help_file fuzz_learned_files fuzz_chip_map
   fuzz_screen_stash)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  foreach(library kestrim_common kestrim_platform kestrim_ui kestrim_cores kestrim_input
-      kestrim_commands kestrim_shell_parts kestrim_shell kestrim_headless)
+  foreach(library ${KESTRIM_LAYER_LIBRARIES} kestrim_headless)
     target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
   foreach(name ${KESTRIM_FUZZ_TARGETS})

@@ -24,12 +24,7 @@ endif()
 # code without the hardening, unseen (the check hardening.installed reads
 # what ninja links into each installed program).
 function(kestrim_harden_installed)
-  set(targets kestrim kestrim_sdl kestrim_headless kestrim_shell kestrim_shell_parts chip_convert)
-  foreach(layer ${KESTRIM_LAYERS})
-    if(NOT layer STREQUAL "shell")
-      list(APPEND targets kestrim_${layer})
-    endif()
-  endforeach()
+  set(targets kestrim chip_convert ${KESTRIM_LAYER_LIBRARIES} ${KESTRIM_BACKEND_LIBRARIES})
   foreach(target ${targets})
     if(NOT TARGET ${target})
       message(FATAL_ERROR "hardening: ${target} is no target of this build")

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/starting_state.h"
 #include "platform/console.h"
 #include "platform/test_hooks.h"
 
@@ -565,5 +566,9 @@ void dos_files_reset() {
   told_foreign.clear();
   dos_unlock_directory();
 }
+
+namespace {
+const StartingState dos_files_start(dos_files_reset);
+}  // namespace
 
 void dos_files_fail_writes(bool fail) { writes_failing = fail; }

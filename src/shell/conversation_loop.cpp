@@ -9,6 +9,7 @@
 #include "engine/speech.h"
 #include "platform/bgi.h"
 #include "platform/shown_text.h"
+#include "shell/question_input.h"
 #include "shell/welcome.h"
 #include "ui/draw.h"
 #include "ui/text_output.h"

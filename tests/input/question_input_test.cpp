@@ -10,7 +10,7 @@
 #include "engine/conversation.h"
 #include "input/dialogs.h"
 #include "main_screen_fixture.h"
-#include "shell/conversation_loop.h"
+#include "shell/question_input.h"
 #include "ui/window_table.h"
 
 namespace {
