@@ -11,7 +11,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   endforeach()
   foreach(name ${KESTRIM_FUZZ_TARGETS})
     add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}.cpp)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer -fno-omit-frame-pointer)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE kestrim_shell kestrim_headless kestrim_warnings)
   endforeach()
@@ -50,4 +50,20 @@ foreach(target ${KESTRIM_FUZZ_TARGETS})
       -P ${KESTRIM_FUZZ_DIR}/run_fuzz.cmake)
   set_tests_properties(fuzz.${target}.replay PROPERTIES LABELS fuzz TIMEOUT 120)
 endforeach()
+
+# Every object linked into a fuzz target carries the coverage, read from what
+# ninja links into each: a library the list above missed would be fuzzed
+# blind, its branches never steering the inputs.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_GENERATOR STREQUAL "Ninja")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(fuzz_programs)
+  foreach(target ${KESTRIM_FUZZ_TARGETS})
+    list(APPEND fuzz_programs --program $<TARGET_FILE_NAME:${target}>)
+  endforeach()
+  add_test(NAME fuzz.coverage
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/check_hardening.py
+            ${CMAKE_BINARY_DIR}/compile_commands.json --flag=-fsanitize=fuzzer-no-link
+            --ninja ${CMAKE_BINARY_DIR} ${fuzz_programs})
+  set_tests_properties(fuzz.coverage PROPERTIES LABELS fuzz TIMEOUT 120)
+endif()
 # ---- end of the CTest block ------------------------------------------------------

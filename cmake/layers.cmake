@@ -87,7 +87,7 @@ else()
   file(GLOB KESTRIM_HEADLESS_SOURCES CONFIGURE_DEPENDS ${KESTRIM_SRC}/platform/backend/headless/*.cpp)
   add_library(kestrim_headless STATIC ${KESTRIM_HEADLESS_SOURCES})
   target_link_libraries(kestrim_headless PRIVATE kestrim_warnings)
-  target_link_libraries(kestrim_headless PUBLIC kestrim_platform PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
+  target_link_libraries(kestrim_headless PUBLIC kestrim_platform)
 endif()
 
 # The link check's arguments (tools/layers/check_links.py): every layer's

@@ -7,7 +7,7 @@ include(GoogleTest)
 file(GLOB KESTRIM_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
 add_library(kestrim_test_support STATIC ${KESTRIM_TEST_SUPPORT})
 target_include_directories(kestrim_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(kestrim_test_support PUBLIC kestrim_headless GTest::gtest)
+target_link_libraries(kestrim_test_support PUBLIC kestrim_headless kestrim_test_png GTest::gtest)
 target_compile_definitions(kestrim_test_support PRIVATE
   KESTRIM_BUILD_DATA_DIR="${KESTRIM_DATA_DIR}"
   KESTRIM_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden"

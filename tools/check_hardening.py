@@ -105,7 +105,7 @@ def main():
         print(fault)
     if faults:
         return 1
-    print('%d objects, every one hardened' % len(set(objects)))
+    print('%d objects, every one compiled with %s' % (len(set(objects)), ' '.join(args.flag)))
     return 0
 
 

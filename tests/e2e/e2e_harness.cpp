@@ -59,9 +59,8 @@ std::vector<std::string> child_environment(const Env& env) {
 }
 
 struct SpawnIo {
-  int out_fd = -1;   // standard output, -1 for /dev/null
-  int err_fd = -1;   // standard error, -1 for /dev/null
-  int keep_fd = -1;  // a descriptor the child keeps open under its own number
+  int out_fd = -1;  // standard output, -1 for /dev/null
+  int err_fd = -1;  // standard error, -1 for /dev/null
 };
 
 // Starts a program in a process group of its own, so that it can be ended
@@ -81,7 +80,6 @@ pid_t spawn(const std::vector<std::string>& argv, const Env& env, const std::str
     dup2(null_fd, 0);
     dup2(io.out_fd >= 0 ? io.out_fd : null_fd, 1);
     dup2(io.err_fd >= 0 ? io.err_fd : null_fd, 2);
-    if (io.keep_fd >= 0) fcntl(io.keep_fd, F_SETFD, 0);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     execvpe(cargv[0], cargv.data(), cenv.data());
     _exit(127);
@@ -261,46 +259,6 @@ std::string message_box_window(const std::string& display) {
 
 std::string window_class(const std::string& display, const std::string& window) {
   return run({"xprop", "-id", window, "WM_CLASS"}, {{"DISPLAY", display}}).out;
-}
-
-XServer::XServer(int width, int height) : width_(width), height_(height) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  SpawnIo io;
-  io.keep_fd = fds[1];
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
-                "tcp", "-noreset"},
-               {}, "", io);
-  close(fds[1]);
-  // The server writes its display number once it takes connections.
-  std::string number;
-  const auto start = Clock::now();
-  while (pid_ > 0 && elapsed_ms(start) < 20000) {
-    pollfd p = {fds[0], POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0) continue;
-    char c;
-    if (read(fds[0], &c, 1) != 1) break;
-    if (c == '\n') break;
-    number += c;
-  }
-  close(fds[0]);
-  if (!number.empty()) {
-    display_ = ":" + number;
-  } else if (pid_ > 0) {
-    kill_and_reap(pid_, SIGKILL);
-    pid_ = -1;
-  }
-}
-
-XServer::~XServer() { stop(); }
-
-void XServer::stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int code;
-  if (!wait_pid(pid_, 3000, &code)) kill_and_reap(pid_, SIGKILL);
-  pid_ = -1;
 }
 
 std::string to_string(const Rgb& c) {

@@ -1,8 +1,6 @@
 // The desktop icons the build makes from the picture, 16 to 256 pixels: every
 // size a whole factor of the picture, so each icon pixel shows a colour of the
 // picture and nothing is blurred.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +11,7 @@
 
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
+#include "support/png/png_file.h"
 #include "support/test_env.h"
 
 namespace {
@@ -28,19 +27,15 @@ Icon load_icon(int size) {
   Icon icon;
   const std::string path = std::string(KESTRIM_ICON_DIR) + "/" + std::to_string(size) + "x" +
                            std::to_string(size) + "/kestrim.png";
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return icon;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!s) return icon;
-  icon.size = s->w == s->h ? s->w : -1;
-  for (int y = 0; y < s->h; ++y)
-    for (int x = 0; x < s->w; ++x) {
-      const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + 4 * x;
-      icon.transparent += p[3] != 255;
-      icon.rgb.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
-    }
-  SDL_FreeSurface(s);
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!png::read_rgba(path, &rgba, &w, &h)) return icon;
+  icon.size = w == h ? w : -1;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const uint8_t* p = &rgba[i];
+    icon.transparent += p[3] != 255;
+    icon.rgb.push_back(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+  }
   return icon;
 }
 
