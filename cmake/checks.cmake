@@ -3,8 +3,16 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # Every include under src/ points down the layers, and no includes go round
 # in a circle.
+# The check takes the layers from the build's own list (cmake/layers.cmake).
 set(KESTRIM_LAYER_CHECK ${PROJECT_SOURCE_DIR}/tools/layers/check_layers.py)
-add_test(NAME layers.src COMMAND Python3::Interpreter ${KESTRIM_LAYER_CHECK} ${PROJECT_SOURCE_DIR}/src)
+set(KESTRIM_LAYER_ORDER)
+foreach(layer ${KESTRIM_LAYERS})
+  list(JOIN KESTRIM_LAYER_${layer}_FOLDERS "," folders)
+  list(APPEND KESTRIM_LAYER_ORDER ${folders})
+endforeach()
+list(JOIN KESTRIM_LAYER_ORDER " " KESTRIM_LAYER_ORDER)
+add_test(NAME layers.src COMMAND Python3::Interpreter ${KESTRIM_LAYER_CHECK}
+  --layers ${KESTRIM_LAYER_ORDER} ${PROJECT_SOURCE_DIR}/src)
 set_tests_properties(layers.src PROPERTIES LABELS check)
 # The check itself finds each kind of fault in a small tree that has it.
 foreach(case_and_message
@@ -18,7 +26,8 @@ foreach(case_and_message
   math(EXPR colon "${colon} + 1")
   string(SUBSTRING "${case_and_message}" ${colon} -1 message)
   add_test(NAME layers.finds.${case}
-    COMMAND Python3::Interpreter ${KESTRIM_LAYER_CHECK} ${PROJECT_SOURCE_DIR}/tests/layers/${case})
+    COMMAND Python3::Interpreter ${KESTRIM_LAYER_CHECK} --layers ${KESTRIM_LAYER_ORDER}
+      ${PROJECT_SOURCE_DIR}/tests/layers/${case})
   set_tests_properties(layers.finds.${case} PROPERTIES LABELS check
     PASS_REGULAR_EXPRESSION "${message}")
 endforeach()
