@@ -99,13 +99,15 @@ set_tests_properties(format PROPERTIES LABELS check)
 # the object that goes without and the one no compile command makes.
 set(KESTRIM_HARDENING_CHECK ${PROJECT_SOURCE_DIR}/tools/check_hardening.py)
 set(KESTRIM_HARDENING_FLAGS --flag=-fstack-protector-strong --flag=-D_FORTIFY_SOURCE=2)
+set(KESTRIM_HARDENING_PROGRAMS)
+foreach(program ${KESTRIM_INSTALLED_PROGRAMS})
+  list(APPEND KESTRIM_HARDENING_PROGRAMS --program ${program})
+endforeach()
 if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ
    AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_GENERATOR STREQUAL "Ninja")
   add_test(NAME hardening.installed
     COMMAND Python3::Interpreter ${KESTRIM_HARDENING_CHECK} ${CMAKE_BINARY_DIR}/compile_commands.json
-            ${KESTRIM_HARDENING_FLAGS} --ninja ${CMAKE_BINARY_DIR}
-            --program $<TARGET_FILE_NAME:kestrim>
-            --program tools/$<TARGET_FILE_NAME:chip_convert>)
+            ${KESTRIM_HARDENING_FLAGS} --ninja ${CMAKE_BINARY_DIR} ${KESTRIM_HARDENING_PROGRAMS})
   set_tests_properties(hardening.installed PROPERTIES LABELS check)
 endif()
 add_test(NAME hardening.finds.unhardened
