@@ -1,7 +1,5 @@
 #include "e2e_harness.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -22,6 +20,8 @@
 #include <map>
 #include <sstream>
 #include <thread>
+
+#include "support/png/png_file.h"
 
 extern char** environ;
 
@@ -613,26 +613,23 @@ Screenshot Session::screenshot() {
   const RunResult r =
       run({"import", "-window", "root", path}, {{"DISPLAY", server_.display()}}, 20000);
   if (r.exit_code != 0) return shot;
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return shot;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgb) return shot;
+  std::vector<uint32_t> screen;
+  int sw = 0, sh = 0;
+  if (!png::read_rgb(path, &screen, &sw, &sh)) return shot;
   const Geometry& g = shot.window;
-  if (g.w > 0 && g.h > 0 && g.x >= 0 && g.y >= 0 && g.x + g.w <= rgb->w && g.y + g.h <= rgb->h) {
+  if (g.w > 0 && g.h > 0 && g.x >= 0 && g.y >= 0 && g.x + g.w <= sw && g.y + g.h <= sh) {
     shot.w = g.w;
     shot.h = g.h;
     shot.pixels.resize(static_cast<size_t>(g.w) * g.h);
     for (int y = 0; y < g.h; ++y) {
-      const auto* row = static_cast<const uint8_t*>(rgb->pixels) + (g.y + y) * rgb->pitch;
       for (int x = 0; x < g.w; ++x) {
-        const uint8_t* p = row + (g.x + x) * 3;
-        shot.pixels[static_cast<size_t>(y) * g.w + x] = {p[0], p[1], p[2]};
+        const uint32_t c = screen[static_cast<size_t>(g.y + y) * sw + g.x + x];
+        shot.pixels[static_cast<size_t>(y) * g.w + x] = {
+            static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
       }
     }
     shot.ok = true;
   }
-  SDL_FreeSurface(rgb);
   return shot;
 }
 
