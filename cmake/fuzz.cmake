@@ -3,8 +3,13 @@
 # The library and the headless machine carry libFuzzer's coverage
 # instrumentation (and the sanitizers of this build), so a target is only its
 # own driver linked with them.
-set(KESTRIM_FUZZ_TARGETS fuzz_dictionary fuzz_help_file fuzz_learned_files fuzz_chip_map
-  fuzz_screen_stash)
+# Every tests/fuzz/fuzz_NAME.cpp is the target fuzz_NAME.
+file(GLOB KESTRIM_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_*.cpp)
+set(KESTRIM_FUZZ_TARGETS)
+foreach(source ${KESTRIM_FUZZ_SOURCES})
+  get_filename_component(name ${source} NAME_WE)
+  list(APPEND KESTRIM_FUZZ_TARGETS ${name})
+endforeach()
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   foreach(library ${KESTRIM_LAYER_LIBRARIES} kestrim_headless)
     target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
