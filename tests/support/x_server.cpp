@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,13 +27,16 @@ bool reaped_within(pid_t pid, int timeout_ms) {
 
 }  // namespace
 
-XServer::XServer(int width, int height) : width_(width), height_(height) {
+XServer::XServer(int width, int height, int dpi) : width_(width), height_(height) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                        screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
+  const std::string dots = std::to_string(dpi);
+  std::vector<const char*> argv = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                   screen.c_str(), "-nolisten",  "tcp",      "-noreset"};
+  if (dpi > 0) argv.insert(argv.end(), {"-dpi", dots.c_str()});
+  argv.push_back(nullptr);
   const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
   pid_ = fork();
   if (pid_ == 0) {
@@ -43,7 +47,7 @@ XServer::XServer(int width, int height) : width_(width), height_(height) {
     dup2(null_fd, 1);
     dup2(null_fd, 2);
     fcntl(fds[1], F_SETFD, 0);
-    execvp(argv[0], const_cast<char* const*>(argv));
+    execvp(argv[0], const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   if (null_fd >= 0) close(null_fd);

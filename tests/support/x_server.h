@@ -8,8 +8,9 @@
 
 class XServer {
  public:
-  // Waits up to 20 s for the server to take connections; ok() tells.
-  XServer(int width, int height);
+  // Waits up to 20 s for the server to take connections; ok() tells. A dpi
+  // above 0 is the resolution the server tells its clients.
+  XServer(int width, int height, int dpi = 0);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
