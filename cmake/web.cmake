@@ -42,7 +42,7 @@ if(KESTRIM_TESTS)
     KESTRIM_WEB_STAMP=${PROJECT_SOURCE_DIR}/cmake/web_stamp.cmake
     KESTRIM_WEB_WORKER=${PROJECT_SOURCE_DIR}/src/platform/backend/web/sw.js.in)
   # One browser per test file; each file's tests run one after another in it.
-  foreach(file page files store scaling offline touch text)
+  foreach(file page files store scaling offline touch text keyboard a11y)
     add_test(NAME web_${file}
       COMMAND ${CMAKE_COMMAND} -E env ${KESTRIM_WEB_ENV}
               node --test ${PROJECT_SOURCE_DIR}/tests/web/${file}_test.mjs)

@@ -401,7 +401,7 @@ test('typing right after a click on any of the page\'s controls reaches KESTRIM'
     ['Full screen', () => page.click('#full-screen')],
     ['Bring in files, chooser closed', async () => {
       const chooser = page.waitForEvent('filechooser');
-      await page.click('label[for=bring-in]');
+      await page.click('#bring-in-button');
       await (await chooser).setFiles([]);
     }],
     ['the bar', () => page.mouse.click(5, 1095)],

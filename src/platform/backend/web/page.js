@@ -99,7 +99,6 @@
       try { localStorage.setItem(WHOLE_PIXELS_KEY, wholePixelsBox.checked ? '1' : '0'); }
       catch (e) { /* not kept: the box still holds for this visit */ }
       layOut();
-      screenBox.focus();
     });
   }
   if (window.ResizeObserver) new ResizeObserver(() => layOut()).observe(screenBox);
@@ -131,7 +130,8 @@
     if (!running || halted || e.isComposing) return;
     startAudio();
     // A key the program takes has no other meaning here: F1 is not the
-    // browser's help, Backspace does not go back, Tab stays on the picture.
+    // browser's help, Backspace does not go back. Tab it does not take: it
+    // moves on to the page's controls.
     // Straight into the program: ccall would wait for the program's own
     // wait to finish and answer too late for preventDefault.
     const buffer = Module._kestrim_key_buffer();
@@ -186,6 +186,14 @@
     const [x, y] = pointerAt({ clientX: clientX, clientY: clientY });
     Module._kestrim_pointer_move(x, y);
     if (bit) Module._kestrim_pointer_button(bit, down ? 1 : 0);
+    wakeProgram();
+  }
+
+  // Worked by touch, the page has the program draw no arrow: a finger needs
+  // none, and the arrow would stay over the text it was lifted from.
+  function touchChanged() {
+    if (!programReady) return;
+    Module._kestrim_set_touch(document.documentElement.classList.contains('touch') ? 1 : 0);
     wakeProgram();
   }
 
@@ -807,8 +815,10 @@
     document.body.appendChild(script);
   }
 
-  // Keys go on to the program after any use of the page's controls, and
-  // after a click anywhere but where text is typed.
+  // Keys go on to the program after a click on any of the page's controls,
+  // and anywhere but where text is typed. A control worked from the
+  // keyboard keeps them, so that the visitor keeps their place among the
+  // controls; Shift+Tab leads back to the picture.
   function typesText(el) {
     if (!el || !el.tagName) return false;
     if (el.isContentEditable || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') return true;
@@ -819,11 +829,34 @@
   function keysToProgram() {
     if (running && !typesText(document.activeElement)) screenBox.focus();
   }
+  let byPointer = false;  // the last thing used was a pointer, not a key
+  document.addEventListener('pointerdown', () => { byPointer = true; }, true);
+  document.addEventListener('keydown', () => { byPointer = false; }, true);
   // Heard as the click ends its way up the page, after the control's own.
-  document.addEventListener('click', (e) => { if (!typesText(e.target)) keysToProgram(); });
-  document.addEventListener('change', (e) => { if (!typesText(e.target)) keysToProgram(); });
-  document.getElementById('bring-in').addEventListener('cancel', () => keysToProgram());
+  document.addEventListener('click', (e) => {
+    if (byPointer && !typesText(e.target)) keysToProgram();
+  });
   document.addEventListener('fullscreenchange', () => keysToProgram());
+  // Enter works a box as Space does, as it works the buttons.
+  document.getElementById('bar').addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' || e.repeat || modifiers(e) || e.target.type !== 'checkbox') return;
+    e.preventDefault();
+    e.target.click();
+  });
+
+  // "Bring in files" is a button that opens the browser's chooser; the
+  // keys go back to where they were when it was pressed.
+  const chooser = document.getElementById('bring-in');
+  const bringInButton = document.getElementById('bring-in-button');
+  let choosingByPointer = false;
+  bringInButton.addEventListener('click', () => {
+    choosingByPointer = byPointer;
+    chooser.click();
+  });
+  function chooserClosed() {
+    if (choosingByPointer) keysToProgram(); else bringInButton.focus();
+  }
+  chooser.addEventListener('cancel', chooserClosed);
 
   // A window moved to a screen of another pixel density is laid out again.
   function watchPixelRatio() {
@@ -835,7 +868,8 @@
 
   document.getElementById('start-again').addEventListener('click', () => location.reload());
   document.getElementById('take-out').addEventListener('click', () => { takeOut(); });
-  document.getElementById('bring-in').addEventListener('change', (e) => {
+  chooser.addEventListener('change', (e) => {
+    chooserClosed();
     bringIn(Array.from(e.target.files));
     e.target.value = '';
   });
@@ -853,7 +887,11 @@
     arguments: speechWanted ? ['-S'] : [],
     print: (text) => { lastLine = text.trim() || lastLine; console.log(text); },
     printErr: (text) => console.warn(text),
-    onRuntimeInitialized: () => { running = true; programReady = true; },
+    onRuntimeInitialized: () => {
+      running = true;
+      programReady = true;
+      touchChanged();
+    },
     onAbort: (what) => {
       running = false;
       tell('start', 'KESTRIM stopped: ' + (what && what.type === 'error'
@@ -904,6 +942,7 @@
       callingIn: () => callingIn,
       say: say,
       pointer: pointerFrom,
+      touchChanged: touchChanged,
     },
   };
   layOut();

@@ -32,6 +32,8 @@
     if (document.documentElement.classList.contains('touch') === touch) return;
     document.documentElement.classList.toggle('touch', touch);
     window.dispatchEvent(new Event('resize'));
+    const p = program();
+    if (p && p.touchChanged) p.touchChanged();
   }
   layOutFor(!!(coarse && coarse.matches));
   if (coarse && coarse.addEventListener) {
