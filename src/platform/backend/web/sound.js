@@ -1,6 +1,5 @@
 // The program's speaker, a square wave while a tone sounds, and its speech,
 // by the browser's speech synthesis.
-import { state } from './session.js';
 import { tell } from './message.js';
 
 let audio = null, oscillator = null, audioAwake = false;
