@@ -91,8 +91,7 @@ test('axe finds nothing in a second tab, nor in the tab that gave way; Move here
   assert.deepEqual(await h.axeViolations(second), [], 'in the tab that waits');
   await second.focus('#move-here');
   await second.keyboard.press('Enter');
-  await h.waitFor('the program in the second tab', () => second.evaluate(() =>
-      window.Module?.page?.state.firstFrameMs !== null));
+  await h.waitFor('the program in the second tab', () => h.pictured(second));
   await first.waitForSelector('#ended:not([hidden])');
   assert.equal(await first.evaluate(() => document.activeElement.id), 'start-again');
   assert.deepEqual(await h.axeViolations(first), [], 'in the tab that gave way');

@@ -95,8 +95,7 @@ async function repliesAfterStart(page) {
 }
 
 async function restarted(page) {
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
 }
 
 test('the files taken out after the scripted session are one zip of the desktop build\'s files, ' +
@@ -157,7 +156,7 @@ test('a zip that is not whole or not KESTRIM\'s is refused and nothing changes',
         document.getElementById('message').textContent.includes(t), says));
   }
   assert.deepEqual(await page.evaluate(() => Module.FS.readdir('/kestrim').sort()), before);
-  assert.equal(await page.evaluate(() => Module.page.isRunning()), true, 'KESTRIM goes on');
+  assert.equal((await h.pageState(page)).running, true, 'KESTRIM goes on');
   await context.close();
 });
 
@@ -176,8 +175,7 @@ test('files brought in, in another case, are used; other files are refused', asy
   await page.setInputFiles('#bring-in', files);
   // The page starts the program again with them.
   await page.waitForEvent('load', { timeout: 30000 });
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
   await page.keyboard.type('1');
   await h.settle(page);
   assert.ok(!printed.some((t) => t.includes('not found')), printed.join('\n'));

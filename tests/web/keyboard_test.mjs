@@ -158,9 +158,8 @@ test('every control works from the keyboard, with Enter and with Space, and keep
   assert.equal(await checked('speech'), true);
   await tabTo(page, 'speech');
   await page.keyboard.press('Enter');
-  await h.waitFor('the start without speech', () => meanwhile(page, () =>
-      !new URLSearchParams(location.search).has('speech') &&
-      window.Module?.page?.state.firstFrameMs != null));
+  await h.waitFor('the start without speech', async () => (await meanwhile(page, () =>
+      !new URLSearchParams(location.search).has('speech'))) && h.pictured(page));
   assert.equal(await checked('speech'), false);
   assert.deepEqual(errors.filter((e) => !/speech|speak/i.test(e)), []);
   await context.close();

@@ -47,8 +47,7 @@ const stores = (page) => page.evaluate(() => caches.keys());
 // The main screen as the program draws it, where it is the same on every
 // run: the chip's picture and the buttons below it.
 async function mainScreenDrawn(page) {
-  await h.waitFor('the first picture', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the first picture', () => h.pictured(page));
   await page.keyboard.type('1');
   await h.settle(page);
   const want = h.decodePng(readFileSync(path.join(h.env.goldenDir, 'main_screen.png')));
@@ -125,7 +124,7 @@ test("the worker's version is the build's digest of the page's files", () => {
   const dir = mkdtempSync(path.join(scratch, 'page-'));
   cpSync(h.env.webDir, dir, { recursive: true });
   const built = worker(h.env.webDir);
-  for (const needed of ['index.html', 'kestrim.js', 'kestrim.wasm', 'kestrim.data', 'page.js',
+  for (const needed of ['index.html', 'kestrim.js', 'kestrim.wasm', 'kestrim.data', ...h.pageModules(),
                         'jszip.min.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'])
     assert.ok(built.files.includes(needed), `${needed} kept by the worker`);
   assert.equal(stamp(dir, built.files), built.version, 'the same files, the same version');
@@ -146,8 +145,8 @@ test('a new build replaces the stored files on the next visit, and runs offline'
   await controlled(page);
   assert.deepEqual(await stores(page), ['kestrim-page-' + first]);
 
-  // The next build: the page's script marks itself.
-  appendFileSync(path.join(dir, 'page.js'), '\nwindow.kestrimBuild = "next";\n');
+  // The next build: the page's main module marks itself.
+  appendFileSync(path.join(dir, 'main.js'), '\nwindow.kestrimBuild = "next";\n');
   const next = stamp(dir, files);
   assert.notEqual(next, first);
   await page.reload();

@@ -192,8 +192,7 @@ test('what is learned survives a reload; the page stores it as the tab goes', as
   const printed = [];
   page.on('console', (m) => printed.push(m.text()));
   await page.reload();
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
   assert.deepEqual(await storeFile(page, 'KESTRIM.m0'), saved);
   assert.ok(!printed.some((t) => t.includes('not found')), printed.join('\n'));
 
@@ -205,8 +204,7 @@ test('what is learned survives a reload; the page stores it as the tab goes', as
   await page.keyboard.press('Enter');
   await h.settle(page);
   await page.reload();
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
   const after = await storeFile(page, 'KESTRIM.m0');
   assert.equal(after?.length, 32775);
   assert.notDeepEqual(after, saved, 'the second question was saved as the tab went');
@@ -231,14 +229,17 @@ test('goodbye ends the program with a line on the page and a button to start aga
   assert.equal((await storeFile(page, 'KESTRIM.ch'))?.length, 266);
   // The program's end is quiet: its status (goodbye's, 1, as on the
   // desktop) reached the page, and nothing was left uncaught on the way.
-  const ended = await h.waitFor('the exit status', () => page.evaluate(() =>
-      Module.page.state.exitStatus !== null && { status: Module.page.state.exitStatus }));
+  const ended = await h.waitFor('the exit status', async () => {
+    const s = await h.pageState(page);
+    return s && s.exitStatus !== null && { status: s.exitStatus };
+  });
   assert.equal(ended.status, 1);
   assert.deepEqual(errors, []);
   await page.click('#start-again');
-  await h.waitFor('the program started again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.isRunning() &&
-      Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program started again', async () => {
+    const s = await h.pageState(page);
+    return s && s.running && s.firstFrameMs !== null;
+  });
   assert.equal(await page.isHidden('#ended'), true);
   await context.close();
 });
@@ -276,8 +277,7 @@ test('speech: off by default; with ?speech=1 F4 switches it and the text is spok
   await page.waitForSelector('#gate:not([hidden])');
   assert.equal(await page.evaluate(() => !!document.querySelector('script[src="kestrim.js"]')), false);
   await page.keyboard.press('Space');
-  await h.waitFor('the program after the key', () => page.evaluate(() =>
-      Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program after the key', () => h.pictured(page));
   await page.keyboard.type('1');
   await h.settle(page);
   assert.equal(await page.isChecked('#speech'), true);
@@ -351,7 +351,7 @@ test('SLEEP keeps the page responsive and ends with a key', { timeout: 120000 },
   for (let i = 0; i < 5; ++i) {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   }
-  assert.equal(await page.evaluate(() => Module.page.state.waiting), false, 'still dreaming');
+  assert.equal((await h.pageState(page)).waiting, false, 'still dreaming');
   await page.keyboard.press('a');
   await h.waitFor('the SLEEP button out', async () => (await button()) === before);
   await h.settle(page);
@@ -375,7 +375,7 @@ test('a phrase the browser refuses to speak is told once, and KESTRIM goes on', 
   const page = await context.newPage();
   await page.goto(server.url + '?speech=1');
   await page.click('#gate');
-  await h.waitFor('the program', () => page.evaluate(() => Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program', () => h.pictured(page));
   await page.keyboard.type('1');
   await h.settle(page);
   await page.keyboard.type('HI');

@@ -72,8 +72,7 @@ test('a second tab leaves KESTRIM to the first, and takes it over with all it le
   // Learned but not saved: moving saves it first.
   await ask(first, 'AND A CAT');
   await second.click('#move-here');
-  await h.waitFor('the program in the second tab', () => second.evaluate(() =>
-      Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program in the second tab', () => h.pictured(second));
   await first.waitForSelector('#ended:not([hidden])');
   assert.match(await first.textContent('#ended-text'), /moved to another tab/);
   const moved = {};
@@ -120,8 +119,7 @@ for (const store of STORES) {
     }
     await page.setViewportSize({ width: 1400, height: 1100 });
     await page.goto(server.url);
-    await h.waitFor('the first picture', () => page.evaluate(() =>
-        Module.page && Module.page.state.firstFrameMs !== null));
+    await h.waitFor('the first picture', () => h.pictured(page));
     await welcomed(page);
     await ask(page, 'HELLO THERE');
     await page.keyboard.press('F3');
@@ -131,7 +129,7 @@ for (const store of STORES) {
     if (store.quota) {
       // Files too large for the store are not brought in; the program goes on.
       await page.evaluate(() => { window.sameRun = true; });
-      await page.setInputFiles('#bring-in', [{ name: 'kestrim.dat', mimeType: 'text/plain',
+      await page.setInputFiles('#bring-in', [{ name: 'help.hlp', mimeType: 'text/plain',
                                                buffer: Buffer.alloc(4 * store.quota, 65) }]);
       await h.waitFor('the refusal in the message line', async () =>
           /Nothing was brought in: the files could not be kept/.test(await h.messageLine(page)));
@@ -167,8 +165,7 @@ test('without a store KESTRIM runs from memory and says that nothing is kept', a
   await page.setInputFiles('#bring-in', [{ name: 'HELP.HLP', mimeType: 'application/octet-stream',
                                            buffer: help }]);
   await page.waitForEvent('load');
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
   await welcomed(page);
   assert.deepEqual(await h.runFile(page, 'HELP.HLP'), Array.from(help));
   assert.ok((await page.evaluate(() => Module.FS.readdir('/kestrim'))).includes('HELP.HLP'));
@@ -231,15 +228,18 @@ test('files that cannot be read are not brought in, and KESTRIM goes on', async 
   const before = await h.storedFiles(page);
   await page.evaluate(() => { window.sameRun = true; });
 
-  // A folder under a data file's name, beside a file that reads well.
+  // A folder under a data file's name, beside the learned files that read well.
   const dir = mkdtempSync(path.join(scratch, 'in-'));
   mkdirSync(path.join(dir, 'kestrim.dat'));
   writeFileSync(path.join(dir, 'KESTRIM.ch'), Buffer.alloc(266, 7));
+  writeFileSync(path.join(dir, 'KESTRIM.m0'), Buffer.alloc(32775, 7));
+  writeFileSync(path.join(dir, 'kestrim.ind'), Buffer.alloc(0));
   const cdp = await context.newCDPSession(page);
   const { root } = await cdp.send('DOM.getDocument');
   const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#bring-in' });
   await cdp.send('DOM.setFileInputFiles',
-                 { nodeId, files: [path.join(dir, 'KESTRIM.ch'), path.join(dir, 'kestrim.dat')] });
+                 { nodeId, files: ['KESTRIM.m0', 'KESTRIM.ch', 'kestrim.ind', 'kestrim.dat']
+                                    .map((n) => path.join(dir, n)) });
   await h.waitFor('the unreadable file named in the message line', async () =>
       /Nothing was brought in: kestrim\.dat could not be read/.test(await h.messageLine(page)));
 

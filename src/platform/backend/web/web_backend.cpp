@@ -17,8 +17,8 @@
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
 
-// The page's side of each service lives in page.js as Module.page; these are
-// the calls across.
+// The page's side of each service is Module.page (the page's contract.js);
+// these are the calls across.
 
 EM_ASYNC_JS(void, page_wait, (int ms, int idle), { await Module.page.waitForEvent(ms, idle); });
 EM_ASYNC_JS(void, page_yield, (), { await Module.page.yieldToBrowser(); });
@@ -37,14 +37,12 @@ EM_JS(int, page_take_save_request, (), { return Module.page.takeSaveRequest() ? 
 EM_JS(void, page_saved, (), { Module.page.saved(); });
 EM_JS(void, page_say, (const char* title, const char* text),
       { Module.page.say(UTF8ToString(title) + ': ' + UTF8ToString(text)); });
-// The words the screen shows, for the page's text of the conversation
-// (transcript.js); the screen's characters are Latin-1, one byte each.
+// The words the screen shows, for the page's text of the conversation; the
+// screen's characters are Latin-1, one byte each.
 EM_JS(void, page_shown_text, (int kind, const char* text), {
-  var t = globalThis.kestrimTranscript;
-  if (!t) return;
   var codes = [];
   for (var p = text; HEAPU8[p]; ++p) codes.push(HEAPU8[p]);
-  t.shown(kind, String.fromCharCode.apply(null, codes));
+  Module.page.shownText(kind, String.fromCharCode.apply(null, codes));
 });
 
 namespace {
@@ -349,7 +347,5 @@ EMSCRIPTEN_KEEPALIVE void kestrim_save_now() {
   on_save_request();
   called_from_page = false;
 }
-
-EMSCRIPTEN_KEEPALIVE void kestrim_redraw() { presenter_redraw_all(screen.presenter); }
 
 }  // extern "C"
