@@ -20,10 +20,11 @@ async function started(query = '', options = {}) {
   return { context, page, errors };
 }
 
-// What has the keys: the focused element's id, null when it is the page itself.
+// What has the keys: the focused element's id (a key of the phone's row by
+// its key), null when it is the page itself.
 const focused = (page) => page.evaluate(() => {
   const e = document.activeElement;
-  return e && e !== document.body ? e.id || e.getAttribute('aria-label') : null;
+  return e && e !== document.body ? e.id || e.dataset.key : null;
 });
 
 // Everything the keys could reach as the page is laid out now: shown,
@@ -31,7 +32,7 @@ const focused = (page) => page.evaluate(() => {
 const reachable = (page) => page.evaluate(() =>
   Array.from(document.querySelectorAll('button, input, select, textarea, a[href], [tabindex]'))
       .filter((e) => e.tabIndex >= 0 && !e.disabled && e.getClientRects().length > 0)
-      .map((e) => e.id || e.getAttribute('aria-label')));
+      .map((e) => e.id || e.dataset.key));
 
 // The elements met pressing key from where the keys are, until they leave
 // the page or come back to the picture.
@@ -152,6 +153,12 @@ test('every control works from the keyboard, with Enter and with Space, and keep
       new URLSearchParams(location.search).get('speech') === '1' &&
       !document.getElementById('gate').hidden));
   assert.equal(await focused(page), 'gate');
+  // Tab leads past the gate to the controls, and back; a key there starts.
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(page), 'bring-in-button');
+  assert.equal(await page.isVisible('#gate'), true, 'Tab does not start KESTRIM');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focused(page), 'gate');
   await page.keyboard.press('Enter');
   await h.waitFor('the welcome again', () => meanwhile(page, () =>
       !!document.querySelector('#spoken p.said-system')));
@@ -271,5 +278,28 @@ test('the live region keeps the newest 40 lines', async () => {
                                     'reference: Reference 3 of 6: Saving, the clock',
                                     'reference: Reference 4 of 6: SLEEP']);
   assert.ok(!said.some((l) => l.startsWith('greeting:')), 'the oldest lines went');
+  await context.close();
+});
+
+test('on a phone with a keyboard, Tab reaches the row of keys, which works with Enter and Space',
+     async () => {
+  const context = await browser.newContext({ viewport: { width: 412, height: 915 },
+                                             deviceScaleFactor: 2.625, hasTouch: true,
+                                             isMobile: true });
+  const page = await h.openPage(context, server.url, [], false);
+  await h.waitFor('the welcome', async () =>
+      (await h.saidAsText(page)).includes('system: Press any key to continue.'));
+  await page.keyboard.press('1');
+  await h.settle(page);
+  const helpPages = async () => (await h.saidAsText(page)).filter((l) => l.startsWith('help:'));
+  await tabTo(page, 'F1');
+  await page.keyboard.press('Enter');
+  await h.waitFor('the help page said', async () => (await helpPages()).length === 1);
+  // The key went to KESTRIM, and the keys with it, for the arrows in the help.
+  assert.equal(await focused(page), 'typing');
+  await tabTo(page, 'Enter');
+  await page.keyboard.press('Space');
+  await h.waitFor('the page the first reference leads to', async () =>
+      (await helpPages()).length === 2);
   await context.close();
 });

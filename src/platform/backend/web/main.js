@@ -109,7 +109,9 @@ tabs.onGiveWay({
   },
 });
 
-// Browsers speak only once the visitor has done something on the page.
+// Browsers speak only once the visitor has done something on the page: a
+// key on the picture or a click on it. Tab still leads to the controls,
+// which keep their own keys meanwhile.
 function speechGate() {
   if (!speechWanted) return Promise.resolve();
   return new Promise((resolve) => {
@@ -117,7 +119,8 @@ function speechGate() {
     gate.hidden = false;
     gate.focus();
     const go = (e) => {
-      if (e.type === 'keydown' && ['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) return;
+      if (e.type === 'keydown' && (['Shift', 'Control', 'Alt', 'Meta', 'Tab'].includes(e.key) ||
+                                   !picture.screenBox.contains(e.target))) return;
       e.preventDefault();
       window.removeEventListener('keydown', go, true);
       gate.removeEventListener('click', go);
