@@ -400,8 +400,9 @@ INSTANTIATE_TEST_SUITE_P(
                                {"", "  see " + BOX20 + " two words ", "\t" + BOX3 + "x"},
                                {R},
                                {"1 2 1 7 two words", "2 2 2 1 x"}},
-                      ToldCase{"OnlyWhatStandsInTheBox", {BOX3 + "x          tail"}, {}, {"1 1 1 0 x"}},
-        ToldCase{"AFollowedPageTellsItsOwnFirst",
+                      ToldCase{
+                          "OnlyWhatStandsInTheBox", {BOX3 + "x          tail"}, {}, {"1 1 1 0 x"}},
+                      ToldCase{"AFollowedPageTellsItsOwnFirst",
                                {BOX3 + "a"},
                                {ENTER, R},
                                {"1 1 1 0 a", "1 2 1 0 a", "2 2 2 0 b"}},
