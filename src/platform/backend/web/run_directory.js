@@ -33,7 +33,13 @@ function lost(db) {
   if (kept.db === db) kept.db = null;
 }
 
-export async function openStore() {
+// Opened while the program loads; the program's start waits for it.
+let opening = null;
+export function openStore() {
+  opening ||= openNow();
+  return opening;
+}
+async function openNow() {
   const opened = await store.open(lost);
   if (opened.ok) {
     kept.db = opened.db;
@@ -257,6 +263,7 @@ export async function handOn(contents) {
 // The run directory as the program starts in it; true when it is kept in
 // the browser's store.
 export async function enterRunDirectory() {
+  await openStore();
   const dir = fs();
   dir.mkdir(RUN_DIR);
   for (const [path, record] of kept.found) {
