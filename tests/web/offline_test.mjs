@@ -120,6 +120,55 @@ test('after one visit KESTRIM starts again with the network gone', async () => {
   await context.close();
 });
 
+test('a store of the page cleared under the worker fills again as the page is used, and ' +
+     'KESTRIM starts offline once more', async () => {
+  const server = await serve();
+  const context = await browser.newContext();
+  const page = await h.openPage(context, server.url);
+  await controlled(page);
+  const [name] = await stores(page);
+  await page.evaluate((n) => caches.delete(n), name);
+  await page.reload();
+  await h.waitFor('the page started again', () => h.pictured(page));
+  // What the start fetched is kept again.
+  const kept = (n) => page.evaluate(async (cache) =>
+      (await (await caches.open(cache)).keys()).map((r) => new URL(r.url).pathname), n);
+  await h.waitFor('the start\'s files in the store again', async () => {
+    const paths = await kept(name);
+    return ['/index.html', '/main.js', '/kestrim.js', '/kestrim.wasm', '/kestrim.data']
+      .every((p) => paths.includes(p));
+  });
+  await context.setOffline(true);
+  await server.close();
+  await page.reload();
+  await mainScreenDrawn(page);
+  await context.close();
+});
+
+test('a worker whose install fails leaves no store behind', async () => {
+  // One of the files the worker keeps is gone from the server.
+  const dir = mkdtempSync(path.join(scratch, 'page-'));
+  cpSync(h.env.webDir, dir, { recursive: true });
+  rmSync(path.join(dir, 'icon-512.png'));
+  const server = await serve(dir);
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    window.workerStates = [];
+    const register = ServiceWorkerContainer.prototype.register;
+    ServiceWorkerContainer.prototype.register = async function (...args) {
+      const registration = await register.apply(this, args);
+      const worker = registration.installing;
+      if (worker) worker.addEventListener('statechange', () => window.workerStates.push(worker.state));
+      return registration;
+    };
+  });
+  const page = await h.openPage(context, server.url);
+  await h.waitFor('the install to fail', () => page.evaluate(() =>
+      window.workerStates.includes('redundant')), 60000);
+  assert.deepEqual(await stores(page), []);
+  await context.close();
+});
+
 test("the worker's version is the build's digest of the page's files", () => {
   const dir = mkdtempSync(path.join(scratch, 'page-'));
   cpSync(h.env.webDir, dir, { recursive: true });

@@ -46,12 +46,25 @@ function unreadable(name, e) {
 const tooLarge = (name) => new Error(name + ' is too large for KESTRIM (more than ' +
                                      (MOST_BYTES >> 20) + ' MiB)');
 
+// The zip's check of each member's bytes, computed as they come.
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(crc, bytes) {
+  let c = ~crc;
+  for (let i = 0; i < bytes.length; ++i) c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+  return ~c >>> 0;
+}
+
 // Inflates a member of the zip with a running count: it stops as soon as
-// more than MOST_BYTES have come, whatever the zip says of its size.
+// more than MOST_BYTES have come, whatever the zip says of its size, and
+// checks the bytes against the zip's check of them.
 function inflate(entry, name) {
   return new Promise((resolve, reject) => {
     const chunks = [];
-    let total = 0, over = false;
+    let total = 0, over = false, crc = 0;
     const stream = entry.internalStream('uint8array');
     stream.on('data', (chunk) => {
       if (over) return;
@@ -62,11 +75,17 @@ function inflate(entry, name) {
         reject(tooLarge(name));
         return;
       }
+      crc = crc32(crc, chunk);
       chunks.push(chunk);
     });
     stream.on('error', (e) => { if (!over) { over = true; reject(unreadable(name, e)); } });
     stream.on('end', () => {
       if (over) return;
+      const want = entry._data && entry._data.crc32;
+      if (typeof want === 'number' && want >>> 0 !== crc) {
+        reject(unreadable(name, new Error('it is damaged')));
+        return;
+      }
       const bytes = new Uint8Array(total);
       let at = 0;
       for (const c of chunks) { bytes.set(c, at); at += c.length; }
@@ -82,7 +101,8 @@ async function zipMembers(file) {
   const JSZip = await loadZipLibrary();
   let zip;
   try {
-    zip = await JSZip.loadAsync(await file.arrayBuffer(), { checkCRC32: true });
+    // Its members are not inflated here: each is checked as it is read.
+    zip = await JSZip.loadAsync(await file.arrayBuffer());
   } catch (e) {
     throw new Error(file.name + ' is not a zip that can be read (' + e.message + ')');
   }
@@ -133,14 +153,11 @@ async function readChosen(files) {
     throw new Error(where + LEARNED.filter((n) => !has(n)).join(', ') + ': what KESTRIM ' +
                     'learned comes as all four files together');
   }
-  // A size said beforehand is refused before anything is read.
+  // A size said beforehand is refused before anything is read; a zip's
+  // member is held to it as it is inflated, whatever its zip says.
   for (const m of members) if (m.size > MOST_BYTES) throw tooLarge(m.name);
   const out = [];
-  for (const m of members) {
-    const bytes = await m.read();
-    if (bytes.length > MOST_BYTES) throw tooLarge(m.name);
-    out.push([m.name, bytes]);
-  }
+  for (const m of members) out.push([m.name, await m.read()]);
   return out;
 }
 

@@ -138,8 +138,8 @@ async function start() {
   if (!(await tabs.take())) await tabs.offerMove();
   await speechGate();
   if (!tabs.isHeld()) return;  // moved on to another tab meanwhile
-  await runDirectory.openStore();
-  broughtInNote();
+  // The store opens while the program's files come.
+  runDirectory.openStore().then(broughtInNote);
   startProgram({
     args: speechWanted ? ['-S'] : [],
     print: (text) => { lastLine = text.trim() || lastLine; console.log(text); },

@@ -33,7 +33,13 @@ function lost(db) {
   if (kept.db === db) kept.db = null;
 }
 
-export async function openStore() {
+// Opened while the program loads; the program's start waits for it.
+let opening = null;
+export function openStore() {
+  opening ||= openNow();
+  return opening;
+}
+async function openNow() {
   const opened = await store.open(lost);
   if (opened.ok) {
     kept.db = opened.db;
@@ -93,20 +99,27 @@ function changes() {
 
 // Only the tab that runs KESTRIM writes the store: another tab's files
 // would be written over what this one learns. A store found closed or gone
-// is opened again, and the write made once more in the new one.
+// is opened again: { again: true } asks for the write to be made anew, of
+// every file, as the reopened store holds none of what this tab wrote.
 export async function writeStore(puts, removes) {
   if (!isHeld()) return { ok: false, why: 'KESTRIM runs in another tab' };
-  if (!puts.length && !removes.length && kept.db) return { ok: true };
   if (!kept.db) {
     const opened = await reopened();
-    if (!opened.ok) return opened;
-    return { ok: false, again: true };
+    return opened.ok ? { ok: false, again: true } : opened;
   }
+  if (!puts.length && !removes.length) return { ok: true };
   const result = await store.write(kept.db, puts, removes);
-  if (result.ok || !result.closed) return result;
-  kept.db = null;
-  const opened = await reopened();
-  return opened.ok ? { ok: false, again: true } : opened;
+  if (!result.closed) return result;
+  lost(kept.db);
+  return kept.db ? result : writeStore(puts, removes);
+}
+
+// A write made again as writeStore asks, once.
+async function writeStoreAgain(made) {
+  let result = await writeStore(...made());
+  if (result.again) result = await writeStore(...made());
+  if (result.again) result = { ok: false, why: "the browser's store was closed" };
+  return result;
 }
 
 function remember(puts, removes) {
@@ -146,14 +159,11 @@ export function filesChanged(path) {
 async function syncLoop() {
   while (dirty) {
     dirty = false;
-    let { puts, removes } = changes();
-    let result = await writeStore(puts, removes);
-    if (result.again) {
-      // The store was opened anew: everything goes into it.
+    let puts = [], removes = [];
+    const result = await writeStoreAgain(() => {
       ({ puts, removes } = changes());
-      result = await writeStore(puts, removes);
-      if (result.again) result = { ok: false, why: "the browser's store was closed" };
-    }
+      return [puts, removes];
+    });
     if (result.ok) remember(puts, removes);
     storeResult(result);
     if (result.ok) {
@@ -236,9 +246,7 @@ export async function handOn(contents) {
       if (old && old !== name) removes.push(RUN_DIR + '/' + old);
       puts.push([RUN_DIR + '/' + name, { timestamp: new Date(), mode: 0o100644, contents: data }]);
     }
-    let result = await writeStore(puts, removes);
-    if (result.again) result = await writeStore(puts, removes);
-    if (result.again) result = { ok: false, why: "the browser's store was closed" };
+    const result = await writeStoreAgain(() => [puts, removes]);
     return result.ok ? result : { ok: false, why: 'the files could not be kept in the browser (' +
                                                    result.why + ')' };
   }
@@ -255,6 +263,7 @@ export async function handOn(contents) {
 // The run directory as the program starts in it; true when it is kept in
 // the browser's store.
 export async function enterRunDirectory() {
+  await openStore();
   const dir = fs();
   dir.mkdir(RUN_DIR);
   for (const [path, record] of kept.found) {
