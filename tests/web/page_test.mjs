@@ -160,7 +160,7 @@ test('F1 opens the help viewer on its main page and X puts the screen back', asy
   await context.close();
 });
 
-test('LOOK with a new word stores its translation, F3 its index, in the browser store', async () => {
+test('LOOK with a new word stores its translation at once, F3 its index, in the browser store', async () => {
   const { context, page } = await started();
   const translation = 'a dog, 4 legs; 2 ears (at least)!';
   await page.keyboard.press('F6');
@@ -171,6 +171,9 @@ test('LOOK with a new word stores its translation, F3 its index, in the browser 
   await h.settle(page);
   const record = Array.from(Buffer.from(translation.padEnd(73, ' '), 'latin1'));
   assert.deepEqual(await storeFile(page, 'kestrim.dat'), record);
+  // The record is kept as it is written, before any save.
+  await h.waitFor('the translation in the browser store', async () =>
+      JSON.stringify(await storedInBrowser(page, 'kestrim.dat')) === JSON.stringify(record));
   await page.keyboard.press('F3');
   const index = Array.from(Buffer.from('DoG   ', 'latin1'));
   await h.waitFor('the index in the browser store', async () =>

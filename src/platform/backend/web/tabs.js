@@ -119,7 +119,12 @@ async function giveWayTo(id) {
   }
   giving = true;
   try {
-    const kept = handover ? await handover.prepare() : 'this tab cannot hand KESTRIM over';
+    let kept = 'the other tab cannot hand KESTRIM over';
+    try {
+      if (handover) kept = await handover.prepare();
+    } catch (e) {
+      kept = 'the other tab could not save (' + e + ')';
+    }
     if (kept !== true) {
       channel.postMessage({ answer: 'refused', id, why: String(kept) });
       return;
