@@ -147,7 +147,8 @@ TextFront::Input TextFront::wait_for_input() {
     const uint64_t now = platform_now_ms();
     const uint64_t due = clock_next_refresh_ms();
     const uint64_t ms = due > now ? due - now : 0;
-    const timespec timeout = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    const timespec timeout = {static_cast<time_t>(ms / 1000),
+                              static_cast<long>(ms % 1000) * 1000000};
     pollfd p = {in_, POLLIN, 0};
     const int ready = ppoll(&p, 1, &timeout, &before);
     sigprocmask(SIG_SETMASK, &before, nullptr);
