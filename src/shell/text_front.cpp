@@ -296,7 +296,8 @@ bool TextFront::finish_line() {
 
 int TextFront::end_conversation() {
   const int sig = platform_quit_signal();
-  speak(FAREWELL_SPOKEN);
+  // In a pipe nothing is said but the replies.
+  if (tty_) speak(FAREWELL_SPOKEN);
   const bool saved = save_learned_files();
   if (!saved) {
     std::fprintf(stderr,
@@ -305,7 +306,7 @@ int TextFront::end_conversation() {
     std::fflush(stderr);
   }
   if (tty_) put(std::string("End ") + prog_name + "  program\n");
-  speak(FAREWELL_LAST_SPOKEN);
+  if (tty_) speak(FAREWELL_LAST_SPOKEN);
   if (!saved) return TEXT_EXIT_SAVE_FAILED;
   return sig != 0 ? TEXT_EXIT_BY_SIGNAL + sig : TEXT_EXIT_NORMAL;
 }
