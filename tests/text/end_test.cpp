@@ -122,10 +122,16 @@ TEST(TextEnd, AFullFileSystemIsSaidAndEndsWithOne) {
   std::filesystem::create_directory(small);
   text::Options options;
   // chip.map and help.hlp fill six of its eight pages; the memory needs nine.
-  options.command = {"unshare", "-rm", "sh", "-c",
+  options.command = {"unshare",
+                     "-rm",
+                     "sh",
+                     "-c",
                      "mount -t tmpfs -o size=32k kestrim \"$1\" && cp \"$2\"/* \"$1\" && cd \"$1\" "
                      "&& exec \"$3\"",
-                     "sh", small, data_dir(), text::program()};
+                     "sh",
+                     small,
+                     data_dir(),
+                     text::program()};
   const text::Result r = text::run(dir.path, "A\nB\n", options);
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(text::lines(r.out).size(), 2u);

@@ -87,12 +87,10 @@ TEST(TextTerminal, WithSpeechTheWelcomeAndTheRepliesAreSpoken) {
   ASSERT_TRUE(p.write("A\rA\rHI\rHI\r:speaker\rHI\r:speaker\rbye\r"));
   EXPECT_EQ(p.wait_exit(), 0) << p.out();
   EXPECT_TRUE(plain_lines(p.out()));
-  EXPECT_EQ(speech.said(),
-            (std::vector<std::string>{"Hello.          Welcome   to    Velundra.",
-                                      "My name is  kestrim", "i want to  talk with  you",
-                                      "input  your  questions", "H.",
-                                      "Good! bye  my friend.        Saving system data.",
-                                      "Chaa!o."}));
+  EXPECT_EQ(speech.said(), (std::vector<std::string>{
+                               "Hello.          Welcome   to    Velundra.", "My name is  kestrim",
+                               "i want to  talk with  you", "input  your  questions", "H.",
+                               "Good! bye  my friend.        Saving system data.", "Chaa!o."}));
 }
 
 TEST(TextTerminal, InAPipeOnlyTheRepliesAreSpoken) {
