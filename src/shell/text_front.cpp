@@ -323,7 +323,7 @@ int TextFront::run() {
     if (input == Input::QUIT || output_gone_) break;
     if (input == Input::END) {
       // A last line without its line end is a line all the same.
-      if (line_started_ && !finish_line()) break;
+      if (line_started_) finish_line();
       break;
     }
     bool going_on = true;
