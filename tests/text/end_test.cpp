@@ -114,12 +114,14 @@ TEST(TextEnd, ASaveTheDiskRefusesIsSaidAndEndsWithOne) {
 }
 
 TEST(TextEnd, AFullFileSystemIsSaidAndEndsWithOne) {
-  // A small file system of its own, where the user may make one.
-  if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "no mount namespace for a small file system here";
   TestDir dir(false);
   const std::string small = dir.file("small");
   std::filesystem::create_directory(small);
+  // A small file system of its own, where the user may make one.
+  if (std::system(
+          ("unshare -rm mount -t tmpfs -o size=32k kestrim '" + small + "' 2>/dev/null").c_str()) !=
+      0)
+    GTEST_SKIP() << "no small file system can be made here";
   text::Options options;
   // chip.map and help.hlp fill six of its eight pages; the memory needs nine.
   options.command = {"unshare",
