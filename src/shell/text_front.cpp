@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,6 +36,9 @@ constexpr size_t COMMAND_LIMIT = 1024;
 // Feeds of SLEEP between two looks at the input: a few milliseconds.
 constexpr uint32_t DREAM_RUN = 1u << 20;
 constexpr const char* PROMPT = "> ";
+// The longest a reply waits to be written while the next question is
+// already there to be answered.
+constexpr auto REPLY_WAITS_AT_MOST = std::chrono::milliseconds(1);
 
 constexpr const char* HELP_LINES[] = {
     "Type a question and press Enter; BYE, :exit or Ctrl-D save and end.",
@@ -61,6 +65,11 @@ class TextFront {
   // A reply (or at a terminal any line) on the output; false once the
   // output is gone.
   bool put(const std::string& text);
+  // The replies not yet written, written now; false once the output is gone.
+  bool hand_on_replies();
+  bool next_line_waiting() const {
+    return std::memchr(buffer_ + pos_, '\n', len_ - pos_) != nullptr;
+  }
   Input wait_for_input();
   // Whether a character waits without waiting for it.
   bool input_waiting();
@@ -76,6 +85,13 @@ class TextFront {
   const int out_;
   const bool tty_ = isatty(in_) == 1;
   bool output_gone_ = false;
+  // In a pipe, while the next question already waits in what was read, the
+  // replies are written together: each one at the latest a millisecond after
+  // it was composed, and every one before the program waits for input or
+  // does anything else. A reader that gives one line at a time has each
+  // reply at once; one that gives many does not wake for every line.
+  std::string unwritten_;
+  std::chrono::steady_clock::time_point unwritten_since_;
 
   char buffer_[1 << 16];
   size_t pos_ = 0, len_ = 0;
@@ -116,6 +132,13 @@ bool TextFront::put(const std::string& text) {
   if (output_gone_) return false;
   if (!write_whole(out_, text.data(), text.size())) output_gone_ = true;
   return !output_gone_;
+}
+
+bool TextFront::hand_on_replies() {
+  if (unwritten_.empty()) return !output_gone_;
+  const bool written = put(unwritten_);
+  unwritten_.clear();
+  return written;
 }
 
 bool TextFront::input_waiting() {
@@ -193,8 +216,15 @@ bool TextFront::ask() {
   const Answer answer = answer_question(question_, reply_);
   if (answer == Answer::BYE) return false;
   if (answer == Answer::NONE) return true;
-  if (!put(std::string(reply_) + "\n")) return false;
-  if (win_table[SLOT_SPEAKER_BUTTON].state == 1 && reply_is_spoken(reply_)) spell_out(reply_);
+  const auto now = std::chrono::steady_clock::now();
+  if (unwritten_.empty()) unwritten_since_ = now;
+  unwritten_ += reply_;
+  unwritten_ += '\n';
+  const bool spoken = win_table[SLOT_SPEAKER_BUTTON].state == 1 && reply_is_spoken(reply_);
+  if (tty_ || spoken || !next_line_waiting() || now - unwritten_since_ >= REPLY_WAITS_AT_MOST) {
+    if (!hand_on_replies()) return false;
+  }
+  if (spoken) spell_out(reply_);
   reply_[0] = '\0';
   return true;
 }
@@ -290,11 +320,12 @@ void TextFront::sleep_until_next_line() {
 bool TextFront::finish_line() {
   line_started_ = false;
   if (line_is_skipped_) return true;
-  if (line_is_command_) return command(command_);
+  if (line_is_command_) return hand_on_replies() && command(command_);
   return ask();
 }
 
 int TextFront::end_conversation() {
+  hand_on_replies();
   const int sig = platform_quit_signal();
   // In a pipe nothing is said but the replies.
   if (tty_) speak(FAREWELL_SPOKEN);
@@ -315,6 +346,7 @@ int TextFront::run() {
   if (tty_) welcome_lines();
   bool prompted = false;
   for (;;) {
+    if (pos_ == len_ && !hand_on_replies()) break;
     if (tty_ && !line_started_ && !prompted && pos_ == len_) {
       put(PROMPT);
       prompted = true;

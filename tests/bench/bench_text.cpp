@@ -46,6 +46,11 @@ const std::string& run_dir() {
 int talk_through_pipe(const std::string& input, benchmark::State& state) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return -1;
+  // Pipes that hold the whole batch each way: the program never waits for
+  // this process to be given the processor again, which on a busy machine
+  // would be timed as the program's.
+  fcntl(in[1], F_SETPIPE_SZ, 1 << 20);
+  fcntl(out[0], F_SETPIPE_SZ, 1 << 20);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);

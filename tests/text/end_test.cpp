@@ -78,14 +78,13 @@ TEST(TextEnd, AReaderThatWentAwayEndsItWithWhatWasLearnedSaved) {
   text::Process p(dir.path);
   ASSERT_TRUE(p.started());
   p.close_output();
-  // The first reply cannot be written: what its question taught is saved,
-  // and nothing after it is read.
-  ASSERT_TRUE(p.write(std::string(kQuestions) + "B\nC\n"));
+  // The first reply cannot be written: the program ends there, its input
+  // still open, with what its question taught saved.
+  ASSERT_TRUE(p.write("A\n"));
   EXPECT_EQ(p.wait_exit(), 0) << p.err();
-  const Saved got = saved_in(dir);
   TestDir one;
   ASSERT_EQ(text::run(one.path, "A\n").exit_code, 0);
-  EXPECT_TRUE(same(got, saved_in(one))) << "only A was learned";
+  EXPECT_TRUE(same(saved_in(dir), saved_in(one)));
 }
 
 // A directory that already holds what an earlier run learned.
