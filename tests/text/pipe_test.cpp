@@ -79,9 +79,13 @@ TEST(TextPipe, EachReplyComesAsItsQuestionIsAskedAndBlankLinesAskNothing) {
   // gives the second line and no other.
   ASSERT_TRUE(p.write("\n   \n1234 ;:!\n\xC3\xA9\xC3\xA9\n\t\r\nA\n"));
   ASSERT_TRUE(line_count(2)) << p.err();
+  // Replies to questions given together all come before it waits again,
+  // also when what ends the input so far asks nothing.
+  ASSERT_TRUE(p.write("A\nA\n\n"));
+  ASSERT_TRUE(line_count(4)) << p.err();
   p.close_input();
   EXPECT_EQ(p.wait_exit(), 0) << p.err();
-  EXPECT_EQ(text::lines(p.out()), (std::vector<std::string>{".", "."}));
+  EXPECT_EQ(text::lines(p.out()), (std::vector<std::string>{".", ".", ".", "."}));
 }
 
 // What the window's question prompt keeps of the keys typed: letters, the
