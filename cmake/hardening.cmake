@@ -19,9 +19,9 @@ if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ)
 endif()
 
 # The programs that are installed (cmake/install.cmake installs these, the
-# check hardening.installed reads what ninja links into each): the program
-# and the picture converter.
-set(KESTRIM_INSTALLED_PROGRAMS kestrim chip_convert)
+# check hardening.installed reads what ninja links into each): the program,
+# kestrim-text and the picture converter.
+set(KESTRIM_INSTALLED_PROGRAMS kestrim kestrim_text chip_convert)
 
 # What goes into them: the programs, every layer's library and the backends.
 # Each must exist: a name that is gone would leave its code without the
