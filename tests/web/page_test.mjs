@@ -116,16 +116,17 @@ test("the program's keys have no browser default; other keys keep theirs", async
     window.addEventListener('keydown', (e) => keysSeen.push([e.key, e.defaultPrevented]));
   });
   // Ctrl and Alt combinations the program has no use for are the browser's.
-  const keys = ['F3', 'Backspace', 'Tab', 'a', 'ArrowLeft', 'F12', 'Control+r', 'Control+f',
-                'Control+l', 'Alt+ArrowLeft', 'Control+Home'];
+  // Tab last: it moves the keys on to the page's controls.
+  const keys = ['F3', 'Backspace', 'a', 'ArrowLeft', 'F12', 'Control+r', 'Control+f',
+                'Control+l', 'Alt+ArrowLeft', 'Control+Home', 'Tab'];
   for (const key of keys) {
     await page.keyboard.press(key);
     await h.settle(page);
   }
   const seen = (await page.evaluate(() => keysSeen)).filter(([k]) => k !== 'Control' && k !== 'Alt');
-  assert.deepEqual(seen, [['F3', true], ['Backspace', true], ['Tab', true], ['a', true],
+  assert.deepEqual(seen, [['F3', true], ['Backspace', true], ['a', true],
                           ['ArrowLeft', true], ['F12', false], ['r', false], ['f', false],
-                          ['l', false], ['ArrowLeft', false], ['Home', true]]);
+                          ['l', false], ['ArrowLeft', false], ['Home', true], ['Tab', false]]);
   await context.close();
 });
 
@@ -403,7 +404,7 @@ test('typing right after a click on any of the page\'s controls reaches KESTRIM'
     ['Full screen', () => page.click('#full-screen')],
     ['Bring in files, chooser closed', async () => {
       const chooser = page.waitForEvent('filechooser');
-      await page.click('label[for=bring-in]');
+      await page.click('#bring-in-button');
       await (await chooser).setFiles([]);
     }],
     ['the bar', () => page.mouse.click(5, 1095)],

@@ -52,6 +52,7 @@ export const program = {
   pointerMove: (x, y) => module._kestrim_pointer_move(x, y),
   pointerButton: (bit, down) => module._kestrim_pointer_button(bit, down ? 1 : 0),
   setSpace: (w, h, whole) => module._kestrim_set_space(w, h, whole ? 1 : 0),
+  setTouch: (touch) => module._kestrim_set_touch(touch ? 1 : 0),
   screenPixelAt: (x, y) => module._kestrim_screen_pixel_at(x, y),
   saveNow: () => module._kestrim_save_now(),
   heap: () => module.HEAPU8,

@@ -1,12 +1,12 @@
 // Keys and the mouse into the program. A key the program takes has no other
-// meaning here: F1 is not the browser's help, Backspace does not go back,
-// Tab stays on the picture.
+// meaning here: F1 is not the browser's help, Backspace does not go back.
+// Tab it does not take: it moves on to the page's controls.
 import { program } from './contract.js';
 import { isGoing, isRunning, wakeProgram } from './session.js';
 import { canvas, screenBox, pointerAt, fullScreen } from './picture.js';
 import { startAudio } from './sound.js';
 
-function modifiers(e) {
+export function modifiers(e) {
   return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
          (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0) | (e.metaKey ? 16 : 0);
 }

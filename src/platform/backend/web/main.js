@@ -11,7 +11,7 @@ import * as runDirectory from './run_directory.js';
 import * as tabs from './tabs.js';
 import { broughtInNote } from './files.js';
 import { say, tell } from './message.js';
-import './keys.js';
+import { modifiers } from './keys.js';
 import './touch.js';
 import './offline.js';
 
@@ -109,7 +109,9 @@ tabs.onGiveWay({
   },
 });
 
-// Browsers speak only once the visitor has done something on the page.
+// Browsers speak only once the visitor has done something on the page: a
+// key on the picture or a click on it. Tab still leads to the controls,
+// which keep their own keys meanwhile.
 function speechGate() {
   if (!speechWanted) return Promise.resolve();
   return new Promise((resolve) => {
@@ -117,7 +119,8 @@ function speechGate() {
     gate.hidden = false;
     gate.focus();
     const go = (e) => {
-      if (e.type === 'keydown' && ['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) return;
+      if (e.type === 'keydown' && (['Shift', 'Control', 'Alt', 'Meta', 'Tab'].includes(e.key) ||
+                                   !picture.screenBox.contains(e.target))) return;
       e.preventDefault();
       window.removeEventListener('keydown', go, true);
       gate.removeEventListener('click', go);
@@ -167,8 +170,10 @@ async function start() {
   });
 }
 
-// Keys go on to the program after any use of the page's controls, and
-// after a click anywhere but where text is typed.
+// Keys go on to the program after a click on any of the page's controls,
+// and anywhere but where text is typed. A control worked from the keyboard
+// keeps them, so that the visitor keeps their place among the controls;
+// Shift+Tab leads back to the picture.
 function typesText(el) {
   if (!el || !el.tagName) return false;
   if (el.isContentEditable || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') return true;
@@ -179,11 +184,35 @@ function typesText(el) {
 function keysToProgram() {
   if (session.isRunning() && !typesText(document.activeElement)) picture.screenBox.focus();
 }
+let byPointer = false;  // the last thing used was a pointer, not a key
+document.addEventListener('pointerdown', () => { byPointer = true; }, true);
+document.addEventListener('keydown', () => { byPointer = false; }, true);
 // Heard as the click ends its way up the page, after the control's own.
-document.addEventListener('click', (e) => { if (!typesText(e.target)) keysToProgram(); });
-document.addEventListener('change', (e) => { if (!typesText(e.target)) keysToProgram(); });
-document.getElementById('bring-in').addEventListener('cancel', () => keysToProgram());
+document.addEventListener('click', (e) => {
+  if (byPointer && !typesText(e.target)) keysToProgram();
+});
 document.addEventListener('fullscreenchange', () => keysToProgram());
+// Enter works a box as Space does, as it works the buttons.
+document.getElementById('bar').addEventListener('keydown', (e) => {
+  if (e.key !== 'Enter' || e.repeat || modifiers(e) || e.target.type !== 'checkbox') return;
+  e.preventDefault();
+  e.target.click();
+});
+
+// "Bring in files" is a button that opens the browser's chooser; the keys
+// go back to where they were when it was pressed.
+const chooser = document.getElementById('bring-in');
+const bringInButton = document.getElementById('bring-in-button');
+let choosingByPointer = false;
+bringInButton.addEventListener('click', () => {
+  choosingByPointer = byPointer;
+  chooser.click();
+});
+function chooserClosed() {
+  if (choosingByPointer) keysToProgram(); else bringInButton.focus();
+}
+chooser.addEventListener('cancel', chooserClosed);
+chooser.addEventListener('change', chooserClosed);
 
 document.getElementById('start-again').addEventListener('click', () => location.reload());
 document.getElementById('full-screen').addEventListener('click', picture.fullScreen);

@@ -32,6 +32,9 @@ export function layOut() {
   const bw = Math.floor(cw * drawRatio), bh = Math.floor(ch * drawRatio);
   if (program.ready()) {
     program.setSpace(bw, bh, wholePixelsBox && wholePixelsBox.checked);
+    // Worked by touch, the picture has no arrow: a finger needs none, and
+    // the arrow would stay over the text it was lifted from.
+    program.setTouch(document.documentElement.classList.contains('touch'));
     wakeProgram();
   }
   if (!placed) {
@@ -108,7 +111,6 @@ if (wholePixelsBox) {
       // not kept: the box still holds for this visit
     }
     layOut();
-    screenBox.focus();
   });
 }
 if (window.ResizeObserver) new ResizeObserver(() => layOut()).observe(screenBox);

@@ -68,6 +68,8 @@ PageScreen screen;
 // next.
 int space_w = SCREEN_W, space_h = SCREEN_H;
 bool whole_pixels_only = false;
+// The page is worked by touch, as it last said.
+bool touch_only = false;
 double start_ms = 0;
 uint64_t last_yield_ms = 0;
 // Set while the page calls into the program outside its loops (the tab is
@@ -93,6 +95,7 @@ void set_up_presenter(Presenter& p) {
   p.format.b_shift = 16;
   p.format.alpha = 0xFF000000u;
   p.enlarges_whole_scales = true;
+  p.hides_arrow = touch_only;
 }
 
 void lay_out() {
@@ -325,6 +328,13 @@ EMSCRIPTEN_KEEPALIVE int kestrim_screen_pixel_at(int wx, int wy) {
   if (!screen.open) layout = picture_layout(space_w, space_h, Scaling::WHOLE);
   window_to_screen(layout, wx, wy, &sx, &sy);
   return sy * SCREEN_W + sx;
+}
+
+// The page is worked by touch: no arrow is drawn over the picture, where it
+// would sit over the text the finger left it on.
+EMSCRIPTEN_KEEPALIVE void kestrim_set_touch(int touch) {
+  touch_only = touch != 0;
+  screen.presenter.hides_arrow = touch_only;
 }
 
 EMSCRIPTEN_KEEPALIVE void kestrim_pointer_button(int bit, int down) {

@@ -1,4 +1,6 @@
 // DOS-style files on a file system that tells case apart.
+#include "platform/dos_files.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/dos_files.h"
 #include "platform/test_hooks.h"
 #include "support/test_env.h"
 

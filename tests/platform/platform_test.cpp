@@ -1,4 +1,6 @@
 // The platform's plumbing between the program and whichever backend runs it.
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,7 +15,6 @@
 #include "platform/dos_clock.h"
 #include "platform/framebuffer.h"
 #include "platform/mouse_driver.h"
-#include "platform/platform.h"
 #include "platform/speaker.h"
 #include "platform/video_bios.h"
 #include "support/test_env.h"

@@ -1,11 +1,12 @@
 // The mouse driver: what functions 0 to 8 report and keep.
+#include "platform/mouse_driver.h"
+
 #include <gtest/gtest.h>
 
 #include "common/settings.h"
 #include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
-#include "platform/mouse_driver.h"
 #include "support/test_env.h"
 
 namespace {

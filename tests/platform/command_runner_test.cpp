@@ -1,4 +1,6 @@
 // The command processor: the speech command gets its text as one argument.
+#include "platform/command_runner.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 
 #include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
-#include "platform/command_runner.h"
 #include "support/process_group.h"
 #include "support/test_env.h"
 
@@ -140,12 +141,23 @@ TEST(CommandRunner, AQuitRequestEndsACommandThatNeverEndsAndAllItStarted) {
   const struct {
     const char* name;
     const char* body;
+    int status;
+    bool helper_asked;  // the command's helper is asked to end, not only killed
   } commands[] = {
-      {"sleeps", "sleep 100000 &\necho $$ > \"$(dirname \"$0\")/pid\"\nwait\n"},
+      {"sleeps", "sleep 100000 &\necho $$ > \"$(dirname \"$0\")/pid\"\nwait\n", 128 + SIGTERM,
+       false},
       // Deaf to the request to end: killed after the grace time.
       {"stubborn",
        "trap '' TERM\nsleep 100000 &\necho $$ > \"$(dirname \"$0\")/pid\"\n"
-       "while :; do wait; done\n"},
+       "while :; do wait; done\n",
+       128 + SIGKILL, false},
+      // A helper of its own (a speech engine behind a script) that tidies up
+      // when asked: the whole group is asked, not only the command.
+      {"with a helper",
+       "sh -c 'trap \"echo asked > \\\"$0/asked\\\"; exit 0\" TERM\n"
+       "  sleep 100000 &\n  echo $PPID > \"$0/pid\"\n  wait' \"$(dirname \"$0\")\" &\n"
+       "wait\n",
+       128 + SIGTERM, true},
   };
   for (const auto& c : commands) {
     SCOPED_TRACE(c.name);
@@ -159,11 +171,49 @@ TEST(CommandRunner, AQuitRequestEndsACommandThatNeverEndsAndAllItStarted) {
     const int status = run_command("read", "Good! bye");
     asker.join();
     platform_clear_quit();
-    EXPECT_EQ(status, 128 + (std::string(c.name) == "stubborn" ? SIGKILL : SIGTERM));
+    EXPECT_EQ(status, c.status);
     const pid_t group = std::atoi(first_line(dir.file("pid")).c_str());
     ASSERT_GT(group, 0);
-    EXPECT_EQ(left_in_group(group), 0) << "a process of the command is left behind";
+    const int left = left_in_group(group);
+    EXPECT_EQ(left, 0) << "a process of the command is left behind";
+    if (left > 0) kill(-group, SIGKILL);  // not to outlive the test
+    if (c.helper_asked) {
+      EXPECT_EQ(first_line(dir.file("asked")), "asked");
+    }
   }
+}
+
+// Torn down while it waits for a command (the program's end unwinds it),
+// the wait leaves nothing of the command behind, nor of what it started.
+TEST(CommandRunner, AWaitTornDownEndsTheCommandAndAllItStarted) {
+  TestDir dir(false);
+  static std::string pid_file;
+  pid_file = dir.file("pid");
+  struct TornDown {};
+  Backend tearing;
+  tearing.pump = [] {
+    if (std::filesystem::exists(pid_file)) throw TornDown{};
+  };
+  platform_use_backend(&tearing);
+  write_script(dir, "read",
+               "d=\"$(dirname \"$0\")\"\n"
+               "sleep 100000 &\n"
+               "echo $$ > \"$d/pid.new\" && mv \"$d/pid.new\" \"$d/pid\"\n"
+               "wait\n");
+  PathFront path(dir.path);
+  bool torn = false;
+  try {
+    run_command("read", "x");
+  } catch (const TornDown&) {
+    torn = true;
+  }
+  headless::install();
+  ASSERT_TRUE(torn) << "the command ended by itself";
+  const pid_t group = std::atoi(first_line(pid_file).c_str());
+  ASSERT_GT(group, 0);
+  const int left = left_in_group(group);
+  EXPECT_EQ(left, 0) << "a process of the command is left behind";
+  if (left > 0) kill(-group, SIGKILL);  // not to outlive the test
 }
 
 // Commands deaf to the request to end, stopped one after another on the way
@@ -189,7 +239,9 @@ TEST(CommandRunner, OneGraceTimeCoversEveryCommandStoppedOnTheWayOut) {
     platform_clear_quit();
     const pid_t group = std::atoi(first_line(dir.file(std::string(phrase) + ".pid")).c_str());
     ASSERT_GT(group, 0);
-    EXPECT_EQ(left_in_group(group), 0) << "a process of the command is left behind";
+    const int left = left_in_group(group);
+    EXPECT_EQ(left, 0) << "a process of the command is left behind";
+    if (left > 0) kill(-group, SIGKILL);  // not to outlive the test
   }
   EXPECT_FALSE(dir.exists("second.asked")) << "the second was asked to end with no time left";
 }

@@ -1,11 +1,12 @@
 // The console as the program's keyboard reading and clock box see it.
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
 #include "common/key_codes.h"
 #include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
-#include "platform/console.h"
 #include "platform/fonts.h"
 #include "platform/framebuffer.h"
 #include "platform/test_hooks.h"

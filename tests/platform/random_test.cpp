@@ -1,10 +1,11 @@
 // The random pair the welcome's star field depends on.
+#include "platform/random.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "platform/backend/headless/headless.h"
-#include "platform/random.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The headless machine: scripts, virtual time, records and the program's end.
+#include "platform/backend/headless/headless.h"
+
 #include <gtest/gtest.h>
 
 #include "common/key_codes.h"
 #include "platform/backend.h"
-#include "platform/backend/headless/headless.h"
 #include "platform/console.h"
 #include "platform/dos_clock.h"
 #include "platform/framebuffer.h"

@@ -1,10 +1,10 @@
 // The PC keyboard table: every key that reaches the console as a code of its
 // own, plain and with Shift, Ctrl and Alt, gives the code the keyboard gives.
+#include "platform/pc_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/pc_keys.h"
 
 namespace {
 

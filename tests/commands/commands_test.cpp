@@ -1,24 +1,64 @@
-// The SLEEP command: the bit memory fed zeros until a key.
-#include <gtest/gtest.h>
+// The commands: SAVE, which writes the dictionary's index when a word was
+// stored and only then, and SLEEP, which feeds the bit memory zeros until a
+// key.
+#include "commands/commands.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "common/key_codes.h"
+#include "common/settings.h"
+#include "dict/dictionary.h"
 #include "engine/bit_memory.h"
+#include "engine/learned_files.h"
 #include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/console.h"
+#include "platform/dos_files.h"
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
+#include "support/dictionary_fixture.h"
 #include "support/test_env.h"
 #include "support/walk_state.h"
 #include "ui/window_table.h"
 
 namespace {
 
+using dictionary_fixture::Bytes;
+using dictionary_fixture::record;
+using dictionary_fixture::text;
+using SaveCommand = dictionary_fixture::Dictionary;
+
+TEST_F(SaveCommand, SaveOfAnUnchangedDictionaryWritesNoIndex) {
+  files("ONE   ", record("1"));
+  load_dictionary();
+  lookup("ONE");
+  lookup("NONE");
+  EXPECT_EQ(dict_dirty, 0);
+  // A save that wrote the index would bring back the file removed here.
+  dos_remove("kestrim.ind");
+  save_learned();
+  EXPECT_FALSE(dir.exists("kestrim.ind"));
+}
+
+TEST_F(SaveCommand, SaveAfterAStoreWritesTheIndexAndReloadsIt) {
+  files("ONE   ", record("1"));
+  load_dictionary();
+  store("TWO", "2");
+  save_learned();
+  EXPECT_EQ(text(dir.read("kestrim.ind")), "ONE   TWO   ");
+  EXPECT_EQ(dict_dirty, 0);
+}
+
+// The SLEEP command: the bit memory fed zeros until a key.
+
 bool cell(int32_t n) { return bit_memory[n >> 4] & (0x8000u >> (n & 15)); }
 
-TEST(SleepMode, AWaitingKeyEndsItAtOnceAndIsUsedUp) {
+TEST(Sleep, AWaitingKeyEndsItAtOnceAndIsUsedUp) {
   TestDir dir;
   init_window_table();
   headless::ext_key(scan::F8);
@@ -53,7 +93,7 @@ struct ZeroFedWalk {
   }
 };
 
-TEST(SleepMode, FeedsZerosUntilAKeyButNotAClick) {
+TEST(Sleep, FeedsZerosUntilAKeyButNotAClick) {
   TestDir dir;
   init_window_table();
   // One cell set on the root: sleeping feeds the output back and the memory
@@ -81,7 +121,7 @@ TEST(SleepMode, FeedsZerosUntilAKeyButNotAClick) {
 // SLEEP under the real beat of the window, its thread included, on the
 // scripted machine: the key comes after as many looks as each case says, and
 // what is left, on disk too, is what that many single feeds leave.
-TEST(SleepMode, RunsBetweenBeatsLeaveWhatSingleFeedsLeave) {
+TEST(Sleep, RunsBetweenBeatsLeaveWhatSingleFeedsLeave) {
   struct Case {
     const char* what;
     uint64_t looks_before_key;
