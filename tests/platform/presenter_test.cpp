@@ -2,7 +2,7 @@
 // palette and border changes someone could see, when a change is due, how
 // long a step of a fade waits, what a picture that showed nothing leaves
 // behind, and what to draw when little changed: only what changed, and the
-// arrow's place only when the arrow moved, came or went.
+// arrow's place only when the arrow moved, came or went, or was hidden.
 #include "platform/backend/presenter.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +262,44 @@ TEST(Presenter, APictureThatShowedNothingIsRolledBack) {
     paint_patch(7);
     EXPECT_EQ(presenter_ms_until_due(p), c.due);
   }
+}
+
+TEST(Presenter, AHiddenArrowIsTakenAwayOnceAndThenNeitherDrawnNorFollowed) {
+  TestDir dir(false);
+  framebuffer_reset();
+  mouse_driver_power_on();
+  mouse_set_available(true);
+  mouse_driver_show();
+  static Presenter p;
+  p = Presenter{};
+  p.now_ms = [] { return clock_ms; };
+  p.scaling = Scaling::WHOLE;
+  presenter_set_space(p, SCREEN_W, SCREEN_H);
+  // A colour that is neither of the arrow's.
+  for (uint8_t& px : framebuffer().pixels) px = 1;
+  framebuffer_touch();
+  plan(p);
+  ASSERT_TRUE(p.arrow_shown);
+
+  // Where the arrow was is drawn once more, without it.
+  p.hides_arrow = true;
+  EXPECT_TRUE(presenter_changed(p));
+  const std::vector<Area> gone = plan(p);
+  bool old_place = false;
+  for (const Area& a : gone) old_place |= covers(a, SCREEN_W / 2 + 1, SCREEN_H / 2 + 1);
+  EXPECT_TRUE(old_place);
+  EXPECT_FALSE(p.arrow_shown);
+  std::vector<uint32_t> out(SCREEN_W * SCREEN_H, 0x12345678u);
+  presenter_draw(p, {0, 0, SCREEN_W, SCREEN_H}, {out.data(), SCREEN_W * 4, 0, 0});
+  for (int y = SCREEN_H / 2; y < SCREEN_H / 2 + 24; ++y)
+    for (int x = SCREEN_W / 2; x < SCREEN_W / 2 + 16; ++x)
+      ASSERT_EQ(out[y * SCREEN_W + x], p.lut[1]) << "the arrow drawn at " << x << "," << y;
+
+  // The pointer moving is nothing to show.
+  p.pointer_x = 100;
+  p.pointer_y = 100;
+  EXPECT_FALSE(presenter_changed(p));
+  EXPECT_TRUE(plan(p).empty());
 }
 
 }  // namespace
