@@ -8,7 +8,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-image-dev libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
   hershey-fonts-data console-setup-linux zlib1g-dev
   espeak-ng
 )

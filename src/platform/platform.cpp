@@ -73,6 +73,7 @@ Backend with_defaults(const Backend& b) {
     filled.display_available = b.open_display ? [] { return true; } : no_display;
   if (!filled.time_of_day) filled.time_of_day = system_time_of_day;
   if (!filled.message_box) filled.message_box = no_message_box;
+  if (!filled.message_box_beside) filled.message_box_beside = filled.message_box;
   if (!filled.shown_text) filled.shown_text = not_said;
   return filled;
 }
@@ -303,6 +304,10 @@ void platform_install_signal_handlers() {
 
 void platform_message_box(const char* title, const char* text) {
   current->message_box(title, text);
+}
+
+void platform_message_box_beside(const char* title, const char* text) {
+  current->message_box_beside(title, text);
 }
 
 void show_as_text(ShownText kind, const char* text) {

@@ -254,22 +254,26 @@ uint32_t* row_in(const PixelBuffer& out, int wx, int wy) {
 }
 
 // Every row blended or copied from the scaled screen rows above and below
-// it, each scaled once.
-void scale_area_blended(PictureScaler& scaler, const uint8_t* pixels, const uint32_t lut[16],
-                        const Area& area, const PixelBuffer& out) {
+// it, each scaled once. Kept out of scale_picture_area: the two lines it
+// juggles would otherwise bring the stack guard into the loops of every
+// whole-number scale.
+[[gnu::noinline]] void scale_area_blended(PictureScaler& scaler, const uint8_t* pixels,
+                                          const uint32_t lut[16], const Area& area,
+                                          const PixelBuffer& out) {
   const PictureLayout& layout = scaler.layout;
   const int first = area.x - layout.x, end = first + area.w;
-  uint32_t* lines[2] = {scaler.upper_line.data(), scaler.lower_line.data()};
-  int line_source[2] = {-1, -1};
+  uint32_t* line_a = scaler.upper_line.data();
+  uint32_t* line_b = scaler.lower_line.data();
+  int source_a = -1, source_b = -1;
   // The scaled screen row sy, in whichever line does not hold keep.
   const auto line_of = [&](int sy, int keep) -> const uint32_t* {
-    for (int i = 0; i < 2; ++i) {
-      if (line_source[i] == sy) return lines[i];
-    }
-    const int i = line_source[0] == keep ? 1 : 0;
-    scale_row_blended(scaler, pixels + sy * SCREEN_W, lut, first, end, lines[i]);
-    line_source[i] = sy;
-    return lines[i];
+    if (source_a == sy) return line_a;
+    if (source_b == sy) return line_b;
+    const bool into_b = source_a == keep;
+    uint32_t* line = into_b ? line_b : line_a;
+    scale_row_blended(scaler, pixels + sy * SCREEN_W, lut, first, end, line);
+    (into_b ? source_b : source_a) = sy;
+    return line;
   };
   const size_t bytes = static_cast<size_t>(area.w) * sizeof(uint32_t);
   for (int wy = area.y; wy < area.y + area.h; ++wy) {
@@ -288,8 +292,13 @@ void scale_area_blended(PictureScaler& scaler, const uint8_t* pixels, const uint
 
 }  // namespace
 
-void scale_picture_area(PictureScaler& scaler, const uint8_t* pixels, const uint32_t lut[16],
-                        const Area& area, const PixelBuffer& out) {
+// A leaf of its own, with everything it works on passed in and no array of
+// its own: inlined into a caller that keeps arrays on its stack (a frame's
+// areas), the row loops would share that caller's stack guard and reload
+// what they need around it on every row.
+[[gnu::noinline]] void scale_picture_area(PictureScaler& scaler, const uint8_t* pixels,
+                                          const uint32_t lut[16], const Area& area,
+                                          const PixelBuffer& out) {
   if (area.w <= 0 || area.h <= 0) return;
   if (scaler.blended) {
     scale_area_blended(scaler, pixels, lut, area, out);
