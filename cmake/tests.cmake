@@ -66,7 +66,8 @@ foreach(folder ${KESTRIM_TEST_FOLDERS})
   endif()
 endforeach()
 
-# The window's key translation is plain code, tested without a display.
+# The window's key translation and the message box's layout of its text are
+# plain code, tested without a display.
 if(TARGET test_platform)
   target_link_libraries(test_platform PRIVATE kestrim_sdl)
 endif()

@@ -6,6 +6,7 @@
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -394,6 +395,40 @@ void reap_answered_boxes() {
   std::erase_if(boxes_beside, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; });
 }
 
+// Each box runs in a process of its own: its display connection and the
+// fonts it opens are its own, and nothing of them stays in the program
+// (fonts the font library keeps over from one box's display would garble
+// the next one's). The process holds none of the program's files (the lock
+// on its directory least of all) but keep_fd, ends with the program, and
+// takes the signals as any program does. Its exit code: 0 when the box was
+// shown, 1 when there was no display. -1 when no process can be made.
+pid_t start_box_process(const char* title, const char* text, int timeout_ms, bool stays_above,
+                        int keep_fd) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (keep_fd > 3) close_range(3, static_cast<unsigned>(keep_fd) - 1, 0);
+  close_range(static_cast<unsigned>(std::max(keep_fd, 2)) + 1, ~0U, 0);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(0);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const bool shown = run_box(title, text, timeout_ms, stays_above);
+  // Nobody waits to say it for a box beside the window.
+  if (!shown && keep_fd < 0) std::fprintf(stderr, "kestrim: no message box: no display\n");
+  _exit(shown ? 0 : 1);
+}
+
+void end_process(pid_t pid) {
+  kill(pid, SIGTERM);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> message_box_lines(const std::string& text, int width,
@@ -414,45 +449,48 @@ std::vector<std::string> message_box_lines(const std::string& text, int width,
 }
 
 bool show_message_box(const char* title, const char* text, int timeout_ms) {
-  return run_box(title, text, timeout_ms, false);
+  // The box's process holds the pipe's end: the pipe ends when the box does.
+  int done[2];
+  if (pipe2(done, O_CLOEXEC) != 0) return run_box(title, text, timeout_ms, false);
+  const pid_t pid = start_box_process(title, text, timeout_ms, false, done[1]);
+  close(done[1]);
+  if (pid < 0) {
+    close(done[0]);
+    return run_box(title, text, timeout_ms, false);
+  }
+  // A terminal signal breaks the wait with EINTR and leaves the quit request
+  // that takes the box away.
+  bool ended = false;
+  while (!platform_quit_requested()) {
+    pollfd watch = {done[0], POLLIN, 0};
+    if (poll(&watch, 1, -1) > 0) {
+      ended = true;
+      break;
+    }
+  }
+  close(done[0]);
+  if (!ended) {
+    end_process(pid);
+    return true;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return !(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
 void show_message_box_beside(const char* title, const char* text) {
   reap_answered_boxes();
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    // No process for it: the box is shown here, and holds the start a while.
-    if (!show_message_box(title, text))
-      std::fprintf(stderr, "kestrim: no message box: no display\n");
-    return;
-  }
+  const pid_t pid = start_box_process(title, text, -1, true, -1);
   if (pid > 0) {
     boxes_beside.push_back(pid);
     return;
   }
-  // The box's own process holds none of the program's files (the lock on its
-  // directory least of all), ends with the program, and takes the signals
-  // as any program does.
-  close_range(3, ~0U, 0);
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() != parent) _exit(0);
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  const bool shown = run_box(title, text, -1, true);
-  if (!shown) std::fprintf(stderr, "kestrim: no message box: no display\n");
-  _exit(shown ? 0 : 1);
+  // No process for it: the box is shown here, and holds the start a while.
+  if (!show_message_box(title, text)) std::fprintf(stderr, "kestrim: no message box: no display\n");
 }
 
 void end_message_boxes() {
-  for (const pid_t pid : boxes_beside) {
-    kill(pid, SIGTERM);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
+  for (const pid_t pid : boxes_beside) end_process(pid);
   boxes_beside.clear();
 }
