@@ -147,7 +147,7 @@ void tell_left_alone(const std::string& path, uid_t owner, const char* what) {
   if (!told_foreign.insert(path).second) return;
   const passwd* pw = getpwuid(owner);
   const std::string who = pw && pw->pw_name ? pw->pw_name : "uid " + std::to_string(owner);
-  std::fprintf(stderr, "KESTRIM: %s is %s of another user (%s); it is left alone\n", path.c_str(),
+  std::fprintf(stderr, "kestrim: %s is %s of another user (%s); it is left alone\n", path.c_str(),
                what, who.c_str());
   std::fflush(stderr);
 }

@@ -326,6 +326,6 @@ void show_as_text(ShownText kind, const char* text) {
     ending_without_display = true;
     on_display_lost(what);
   }
-  std::fprintf(stderr, "%s\n", what);
+  std::fprintf(stderr, "kestrim: %s\n", what);
   platform_exit(1);
 }

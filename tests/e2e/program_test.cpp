@@ -147,9 +147,21 @@ TEST_F(ProgramPerf, WaitingForAQuestionCostsAlmostNoProcessorTime) {
   end();
 }
 
-TEST_F(Program, WithoutThePictureItEndsWithCodeFour) {
+// The program's own line says "current directory"; the box, for a start
+// from the menu, says which one, and the program ends once it is answered.
+TEST_F(Program, WithoutThePictureItSaysSoInABoxAndEndsWithCodeFour) {
   ASSERT_EQ(unlink(dir.file("chip.map").c_str()), 0);
   ASSERT_TRUE(session.start(e2e::kestrim_path(), {}, dir.path)) << session.diagnostics();
+  std::string box;
+  ASSERT_TRUE(eventually([&] { return !(box = message_box_window(session.display())).empty(); }))
+      << session.diagnostics();
+  EXPECT_TRUE(eventually([&] {
+    return session.error_output().find("kestrim: KESTRIM cannot read its picture chip.map in " +
+                                       dir.path + " (No such file or directory)") !=
+           std::string::npos;
+  })) << session.diagnostics();
+  EXPECT_TRUE(session.running()) << "the box holds the end until it is answered";
+  e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", session.display()}});
   EXPECT_EQ(end_code(), 4);
   EXPECT_TRUE(
       ends_with(session.output(), "Verify the existence of  CHIP.MAP  file in current directory\n"))
@@ -210,9 +222,9 @@ TEST(ProgramWithoutDisplay, EndsWithCodeOneAndTheAdapterMessage) {
     const char* said;
   } no_display[] = {
       {{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
-       "KESTRIM: no display to open the window on: DISPLAY is not set\n"},
+       "kestrim: no display to open the window on: DISPLAY is not set\n"},
       {{{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", std::nullopt}},
-       "KESTRIM: the display :65000 cannot be opened"},
+       "kestrim: the display :65000 cannot be opened"},
   };
   for (const auto& without : no_display) {
     e2e::Env env = without.env;
@@ -228,8 +240,8 @@ TEST(ProgramWithoutDisplay, EndsWithCodeOneAndTheAdapterMessage) {
     EXPECT_EQ(r.out, kNoAdapter);
     const std::string errors = e2e::read_file(dir.file("errors"));
     int kestrim_lines = 0;
-    for (size_t at = errors.find("KESTRIM: "); at != std::string::npos;
-         at = errors.find("KESTRIM: ", at + 1))
+    for (size_t at = errors.find("kestrim: "); at != std::string::npos;
+         at = errors.find("kestrim: ", at + 1))
       ++kestrim_lines;
     EXPECT_EQ(kestrim_lines, 1) << errors;
     EXPECT_NE(errors.find(without.said), std::string::npos) << errors;

@@ -82,9 +82,9 @@ void tell_no_display(const char* sdl_error) {
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
   const char* named = x_display && *x_display ? x_display : wayland;
   if (!named || !*named) {
-    std::fprintf(stderr, "KESTRIM: no display to open the window on: DISPLAY is not set\n");
+    std::fprintf(stderr, "kestrim: no display to open the window on: DISPLAY is not set\n");
   } else {
-    std::fprintf(stderr, "KESTRIM: the display %s cannot be opened: %s\n", named,
+    std::fprintf(stderr, "kestrim: the display %s cannot be opened: %s\n", named,
                  sdl_error && *sdl_error ? sdl_error : "it is not there or refused the connection");
   }
   std::fflush(stderr);
