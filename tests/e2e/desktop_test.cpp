@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,53 @@ const e2e::Env kNoDisplay = {{"DISPLAY", std::nullopt},
 TEST(InfoSwitches, HelpAndVersionAnswerOnStandardOutputWithCodeZero) {
   const e2e::RunResult help = e2e::run({e2e::kestrim_path(), "--help"}, kNoDisplay);
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: kestrim [-S]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: kestrim [-S] [--whole-pixels]\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
   const e2e::RunResult version = e2e::run({e2e::kestrim_path(), "--version"}, kNoDisplay);
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "KESTRIM 1.0\n");
+}
+
+// --help, the manual and the README that comes with the package name every
+// option, variable and key that changes what KESTRIM does; --help in columns.
+TEST(InfoSwitches, HelpManualAndShippedReadmeNameEveryOptionVariableAndKey) {
+  const e2e::RunResult help = e2e::run({e2e::kestrim_path(), "--help"}, kNoDisplay);
+  ASSERT_EQ(help.exit_code, 0);
+  std::string manual = e2e::read_file(std::string(KESTRIM_SOURCE_DIR) + "/data/kestrim.6");
+  // The manual's source writes a dash as \-.
+  for (size_t at = manual.find("\\-"); at != std::string::npos; at = manual.find("\\-", at))
+    manual.erase(at, 1);
+  const std::string readme = e2e::read_file(std::string(KESTRIM_SOURCE_DIR) + "/data/README");
+  const struct {
+    const char* name;
+    const std::string& text;
+  } docs[] = {{"--help", help.out}, {"kestrim(6)", manual}, {"README", readme}};
+  for (const auto& doc : docs) {
+    for (const char* term :
+         {"-S", "--whole-pixels", "--help", "--version", "KESTRIM_WHOLE_PIXELS",
+          "KESTRIM_SPEECH_COMMAND", "KESTRIM_SPEECH_VOICE", "KESTRIM_SPEECH_WAV", "XDG_DATA_HOME",
+          "Alt+Enter", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "Esc"}) {
+      EXPECT_NE(doc.text.find(term), std::string::npos) << doc.name << " does not name " << term;
+    }
+  }
+  // Every option and variable of --help has its words in one column.
+  std::stringstream lines(help.out);
+  std::string line;
+  int named = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("  -", 0) != 0 && line.rfind("  K", 0) != 0 && line.rfind("  X", 0) != 0)
+      continue;
+    ++named;
+    const size_t words = line.find_first_not_of(' ', line.find("  ", 2));
+    EXPECT_EQ(words, 26u) << line;
+    EXPECT_LE(line.size(), 79u) << line;
+  }
+  EXPECT_GE(named, 9) << help.out;
+  // The manual says each exit code on a line of its own.
+  const size_t exit_status = manual.find(".SH EXIT STATUS");
+  ASSERT_NE(exit_status, std::string::npos);
+  for (const char* code : {".B 0\n", ".B 1\n", ".B 2\n", ".B 4\n", ".B 5\n", ".B 6\n"})
+    EXPECT_NE(manual.find(code, exit_status), std::string::npos) << code;
 }
 
 TEST(InfoSwitches, AnyOtherSwitchStillEndsWithCodeTwoAndTheUsageLines) {
