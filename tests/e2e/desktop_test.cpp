@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -99,6 +101,46 @@ TEST(InfoSwitches, AnyOtherSwitchStillEndsWithCodeTwoAndTheUsageLines) {
 
 // `make run` without its build step, in a run directory of the test's own:
 // the recipe that starts KESTRIM and hands back its exit code.
+// make web-deps asks the package manager for what building the page needs
+// and no more; make web-test-deps adds the browser and the test modules.
+// The package tools are stand-ins that say every package is missing and
+// write down what they are asked to install.
+TEST(MakeDeps, TheBuildOfThePageInstallsNoBrowserAndItsTestsDo) {
+  e2e::TempDir tools, build;
+  const std::string log = tools.file("asked");
+  const auto stub = [&](const char* name, const std::string& body) {
+    e2e::write_file(tools.file(name), "#!/bin/sh\n" + body);
+    chmod(tools.file(name).c_str(), 0755);
+  };
+  stub("dpkg-query", "exit 1\n");
+  stub("apt-cache", "exit 0\n");
+  stub("apt-get", "echo \"apt-get $*\" >> '" + log + "'\n");
+  stub("sudo", "exec \"$@\"\n");
+  stub("node", "exit 0\n");
+  stub("npm", "echo \"npm $*\" >> '" + log + "'\n");
+  const auto make = [&](const char* target) {
+    std::remove(log.c_str());
+    const e2e::RunResult r =
+        e2e::run({"sh", "-c", "make -s --no-print-directory -C \"$1\" \"$2\" BUILD=\"$3\" 2>&1",
+                  "sh", KESTRIM_SOURCE_DIR, target, build.path},
+                 {{"PATH", tools.path + ":/usr/bin:/bin"},
+                  {"MAKEFLAGS", std::nullopt},
+                  {"MAKELEVEL", std::nullopt},
+                  {"MFLAGS", std::nullopt}},
+                 60000);
+    EXPECT_EQ(r.exit_code, 0) << target << ": " << r.out;
+    return e2e::read_file(log);
+  };
+  const std::string web = make("web-deps");
+  for (const char* needed : {" emscripten", " node-acorn", "jszip"})
+    EXPECT_NE(web.find(needed), std::string::npos) << needed << " in: " << web;
+  for (const char* not_needed : {"chromium", " npm", "nodejs", "npm ci"})
+    EXPECT_EQ(web.find(not_needed), std::string::npos) << not_needed << " in: " << web;
+  const std::string tests = make("web-test-deps");
+  for (const char* needed : {" emscripten", "chromium", "npm ci"})
+    EXPECT_NE(tests.find(needed), std::string::npos) << needed << " in: " << tests;
+}
+
 struct MakeRun : ::testing::Test {
   e2e::TempDir run_dir;
   e2e::Session session;
