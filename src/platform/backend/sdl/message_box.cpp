@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -208,6 +207,7 @@ struct Box {
   bool ink_allocated = false;
   int button_x = 0, button_y = 0;
   bool stays_above = false;
+  std::string text;
 };
 
 void draw_text(const Box& box, int x, int baseline, std::string_view s) {
@@ -311,6 +311,11 @@ void open_window(Box& box, const char* title) {
       box.draw = nullptr;
       XftFontClose(d, box.font.xft);
       box.font = BoxFont{nullptr, font_vga16, 16, 1};
+      box.layout = lay_out(d, box.font, box.text, DisplayWidth(d, screen));
+      box.button_x = (box.layout.width - box.layout.button_w) / 2;
+      box.button_y = box.layout.height - box.layout.pad - box.layout.button_h;
+      XResizeWindow(d, box.window, static_cast<unsigned>(box.layout.width),
+                    static_cast<unsigned>(box.layout.height));
     }
   }
   XMapRaised(d, box.window);
@@ -359,7 +364,8 @@ bool run_box(const char* title, const char* text, int timeout_ms, bool stays_abo
   Box box;
   box.display = d;
   box.stays_above = stays_above;
-  box.font = choose_font(d, DefaultScreen(d), text ? text : "", &box.layout);
+  box.text = text ? text : "";
+  box.font = choose_font(d, DefaultScreen(d), box.text, &box.layout);
   open_window(box, title ? title : "");
   using Clock = std::chrono::steady_clock;
   const Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
