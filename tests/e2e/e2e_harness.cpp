@@ -258,6 +258,18 @@ std::string message_box_window(const std::string& display) {
   return std::string();
 }
 
+bool stacked_above(const std::string& display, const std::string& a, const std::string& b) {
+  const auto hex = [](const std::string& id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", std::strtoul(id.c_str(), nullptr, 0));
+    return std::string(text) + " ";
+  };
+  // xwininfo names the root's children from the top of the stack down.
+  const std::string tree = run({"xwininfo", "-root", "-children"}, {{"DISPLAY", display}}).out;
+  const size_t at_a = tree.find(hex(a)), at_b = tree.find(hex(b));
+  return at_a != std::string::npos && at_b != std::string::npos && at_a < at_b;
+}
+
 bool is_dialog(const std::string& display, const std::string& window) {
   return run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"}, {{"DISPLAY", display}})
              .out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;

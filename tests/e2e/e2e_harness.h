@@ -70,6 +70,9 @@ std::string message_box_window(const std::string& display);
 // What a window's close button does: the window manager's request to close
 // (WM_DELETE_WINDOW) sent to the window (its id in decimal or 0x hex).
 bool ask_to_close(const std::string& display, const std::string& window);
+// Whether window a lies above window b among the screen's top windows (ids in
+// decimal or 0x hex).
+bool stacked_above(const std::string& display, const std::string& a, const std::string& b);
 // Whether the window says it is a dialog (_NET_WM_WINDOW_TYPE).
 bool is_dialog(const std::string& display, const std::string& window);
 // The window's WM_CLASS as xprop prints it.

@@ -289,6 +289,9 @@ TEST_P(NoSpeechBox, FitsTheScreenAndStandsOverTheWindowUntilAnswered) {
       << session.diagnostics();
   ASSERT_TRUE(session.find_window(30000)) << session.diagnostics();
   EXPECT_EQ(message_box_window(session.display()), box) << "the box stands while the window is up";
+  EXPECT_TRUE(e2e::eventually([&] {
+    return e2e::stacked_above(session.display(), box, session.window_id());
+  })) << "the box stands over the window, which came up after it";
   const e2e::Geometry g = e2e::window_on_screen(session.display(), box);
   EXPECT_GE(g.x, 0);
   EXPECT_GE(g.y, 0);
