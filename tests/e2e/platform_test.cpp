@@ -480,7 +480,7 @@ TEST_F(Probe, AMessageBoxClosesOnEveryAnswer) {
   for (const auto& a : answers) {
     SCOPED_TRACE(a.name);
     const size_t gone_before = session->output_lines("box gone").size();
-    ASSERT_TRUE(session->type("M")) << session->diagnostics();
+    ASSERT_TRUE(session->type("n")) << session->diagnostics();
     std::string box;
     ASSERT_TRUE(e2e::eventually([&] {
       return !(box = e2e::message_box_window(session->display())).empty();
