@@ -263,6 +263,7 @@ struct NoSpeechScreen {
   int w, h, dpi;
   bool no_fonts;   // fontconfig knows no font at all
   int min_height;  // of the box, where the resolution makes its text large
+  bool answered;   // else the program ends with the box standing, which goes with it
 };
 
 struct NoSpeechBox : ::testing::TestWithParam<NoSpeechScreen> {};
@@ -300,22 +301,26 @@ TEST_P(NoSpeechBox, FitsTheScreenAndStandsOverTheWindowUntilAnswered) {
   EXPECT_GE(g.h, screen.min_height);
   EXPECT_EQ(session.error_output().find("no message box"), std::string::npos)
       << session.error_output();
-  e2e::run({"xdotool", "key", "--window", box, "Escape"}, {{"DISPLAY", session.display()}});
-  EXPECT_TRUE(e2e::eventually([&] { return message_box_window(session.display()).empty(); }));
-  EXPECT_TRUE(session.running());
+  if (screen.answered) {
+    e2e::run({"xdotool", "key", "--window", box, "Escape"}, {{"DISPLAY", session.display()}});
+    EXPECT_TRUE(e2e::eventually([&] { return message_box_window(session.display()).empty(); }));
+    EXPECT_TRUE(session.running());
+  }
   ASSERT_TRUE(session.send_signal(SIGTERM));
   EXPECT_TRUE(session.wait_exit(30000)) << session.diagnostics();
+  EXPECT_TRUE(e2e::eventually([&] { return message_box_window(session.display()).empty(); }))
+      << "the box goes with the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, NoSpeechBox,
-    ::testing::Values(NoSpeechScreen{"Small", 320, 240, 0, false, 0},
-                      NoSpeechScreen{"SmallWithoutFonts", 320, 240, 0, true, 0},
+    ::testing::Values(NoSpeechScreen{"Small", 320, 240, 0, false, 0, true},
+                      NoSpeechScreen{"SmallWithoutFonts", 320, 240, 0, true, 0, false},
                       // At 192 dots per inch the text is twice the size of
                       // 96's, where the box is some 230 pixels high.
-                      NoSpeechScreen{"UltraHighDefinition", 3840, 2160, 192, false, 400},
-                      NoSpeechScreen{"UltraHighDefinitionWithoutFonts", 3840, 2160, 192, true,
-                                     400}),
+                      NoSpeechScreen{"UltraHighDefinition", 3840, 2160, 192, false, 400, false},
+                      NoSpeechScreen{"UltraHighDefinitionWithoutFonts", 3840, 2160, 192, true, 400,
+                                     true}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
