@@ -185,26 +185,37 @@ TEST_F(Program, ASecondStartInTheSameDirectorySaysSoInABoxAndEnds) {
   ASSERT_TRUE(session.key("Return"));
   const std::string said = "KESTRIM is already running in " + dir.path +
                            ". Only one can use the files there; this one ends.\n";
-  e2e::Session second;
-  ASSERT_TRUE(second.server_ok());
-  ASSERT_TRUE(second.start(e2e::kestrim_path(), {}, dir.path)) << second.diagnostics();
-  EXPECT_TRUE(second.wait_output(said)) << second.diagnostics();
-  // The box is the only window on the second's display; Return closes it.
-  int code = -1;
-  bool box_shown = false;
-  EXPECT_TRUE(eventually([&] {
-    if (!second.running()) return true;
-    const std::string box = message_box_window(second.display());
-    box_shown = box_shown || !box.empty();
-    if (!box.empty())
-      e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", second.display()}});
-    return second.wait_exit(500, &code);
-  })) << second.diagnostics();
-  EXPECT_TRUE(second.wait_exit(1000, &code));
-  EXPECT_TRUE(box_shown) << second.diagnostics();
-  EXPECT_EQ(code, 6);
-  EXPECT_EQ(second.output(), said) << "it read no file, so it has nothing to report";
-  EXPECT_NE(second.error_output().find(said), std::string::npos) << second.error_output();
+  // Once with standard error a file of its own, once sent where standard
+  // output goes (2>&1, as at a terminal): there the line is written once.
+  for (const bool together : {false, true}) {
+    SCOPED_TRACE(together ? "2>&1" : "standard error apart");
+    e2e::Session second;
+    ASSERT_TRUE(second.server_ok());
+    if (together) {
+      ASSERT_TRUE(
+          second.start("/bin/sh", {"-c", "exec \"$0\" 2>&1", e2e::kestrim_path()}, dir.path))
+          << second.diagnostics();
+    } else {
+      ASSERT_TRUE(second.start(e2e::kestrim_path(), {}, dir.path)) << second.diagnostics();
+    }
+    EXPECT_TRUE(second.wait_output(said)) << second.diagnostics();
+    // The box is the only window on the second's display; Return closes it.
+    int code = -1;
+    bool box_shown = false;
+    EXPECT_TRUE(eventually([&] {
+      if (!second.running()) return true;
+      const std::string box = message_box_window(second.display());
+      box_shown = box_shown || !box.empty();
+      if (!box.empty())
+        e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", second.display()}});
+      return second.wait_exit(500, &code);
+    })) << second.diagnostics();
+    EXPECT_TRUE(second.wait_exit(1000, &code));
+    EXPECT_TRUE(box_shown) << second.diagnostics();
+    EXPECT_EQ(code, 6);
+    EXPECT_EQ(second.output(), said) << "it read no file, so it has nothing to report";
+    EXPECT_EQ(second.error_output(), together ? "" : "kestrim: " + said);
+  }
   EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
 
   EXPECT_TRUE(session.running()) << "the first goes on";
