@@ -1,7 +1,7 @@
 // The screen under the help dialog: four horizontal strips, each kept in a
 // file of its own while the dialog is open, so the main screen never needs a
-// redraw. A strip whose file cannot be written is kept in memory instead, so
-// the screen still comes back whole.
+// redraw. A strip whose file cannot be written (or whose name another user's
+// file holds) is kept in memory instead, so the screen still comes back whole.
 #include "help/screen_stash.h"
 
 #include <cstdio>
@@ -45,8 +45,9 @@ void forget_kept_strips() {
 }
 
 bool write_strip(const char* name, const void* image, unsigned size) {
-  // Created afresh: a stale file, or a link someone left under this name, is
-  // replaced and never written through.
+  // Created afresh: a stale file or link of the user's own under this name is
+  // replaced and never written through; another user's is left as it is and
+  // the strip kept in memory.
   FILE* f = dos_create_fresh(name);
   if (f == nullptr) return false;
   bool written = std::fwrite(image, 1, size, f) == size;

@@ -5,7 +5,17 @@
 // Only plain files are data files: a directory, FIFO or device under a data
 // file's name is a file that cannot be opened, and opening never waits. A
 // file whose mode forbids this user to read or write it is not read or
-// written, whoever runs the program. Symbolic links are followed.
+// written, whoever runs the program.
+//
+// Names without a directory part are looked up in the directory that
+// dos_lock_directory locked (held open from then on), or else in the current
+// one. Every file is opened, made, renamed and removed through a descriptor
+// of the directory it lies in, never by a path walked again: a symbolic link
+// is followed a part at a time, each directory on the way held open, and a
+// link is followed only when it is the user's own or root's, or the
+// directory's owner's to a file of that owner's (or, for reading and for
+// anyone but root, of root's). A link refused, or a file of another user
+// left alone, is named once on standard error with whose it is.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +36,8 @@ std::string dos_resolve_paired(const char* name, const std::string& partner);
 FILE* dos_fopen(const char* name, const char* mode);
 // The same on a name already resolved, taken as it is spelled.
 FILE* dos_fopen_as_named(const std::string& path, const char* mode);
+// Removes a plain file or a link of this user's own; another user's file is
+// left alone (named on standard error) and a directory is never removed.
 bool dos_remove(const char* name);
 bool dos_exists(const char* name);
 long dos_file_length(FILE* f);
@@ -39,14 +51,16 @@ long dos_file_length(FILE* f);
 bool dos_replace_file(const char* name, const void* data, size_t length);
 
 // Creates name afresh for writing: an existing file or symbolic link of that
-// name is removed first, never written through. nullptr on failure.
+// name, the user's own, is removed first, never written through. Another
+// user's is left alone and nullptr given, as on any failure.
 FILE* dos_create_fresh(const char* name);
 
 // One KESTRIM to a directory: an advisory lock on the directory itself and
 // on its picture file (chip.map, when it is a file of the directory's own),
 // each where it can be taken, held until the process ends (or another
 // directory is locked). A directory the user may not list still gets the
-// lock on its picture.
+// lock on its picture. The directory is held open whatever the lock's say
+// but BUSY, and the names of the files in it are looked up there.
 enum class DirectoryLock {
   TAKEN,        // this process holds it now
   BUSY,         // another process holds it

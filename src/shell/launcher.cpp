@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,38 +72,62 @@ bool is_dos_run_directory(const fs::path& dir) {
   return home.empty() || !fs::equivalent(dir, home, ec);
 }
 
-// Copies an installed file into the user's directory under its own name,
-// whole or not at all: written beside it under a temporary name and renamed
-// into place only while no file of that name (in any case) is there. A start
-// cut short leaves no half file that later starts would take for the user's.
-bool seed_file(const fs::path& from, const fs::path& target, std::string* why) {
-  const fs::path dir = target.parent_path();
-  std::string temp = (dir / ("." + target.filename().string() + ".seed-XXXXXX")).string();
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
+// Copies an installed file into the user's directory (held open as dir)
+// under its own name, whole or not at all: written beside it under a
+// temporary name and renamed into place only while no file of that name (in
+// any case) is there. A start cut short leaves no half file that later
+// starts would take for the user's.
+bool seed_file(int dir, const fs::path& from, const fs::path& target, std::string* why) {
+  const std::string name = target.filename().string();
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (in < 0 || fstat(in, &st) != 0) {
     *why = std::strerror(errno);
+    if (in >= 0) close(in);
     return false;
   }
-  close(fd);
-  std::error_code ec;
-  bool ok = fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
+  std::string temp;
+  int out = -1;
+  for (unsigned tries = 0; out < 0 && tries < 100; ++tries) {
+    temp = "." + name + ".seed-" + std::to_string(getpid()) + "-" + std::to_string(tries);
+    out = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0 && errno != EEXIST) break;
+  }
+  bool ok = out >= 0;
+  char buf[65536];
+  for (ssize_t n; ok && (n = read(in, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      done += w > 0 ? w : 0;
+    }
+  }
+  ok = ok && fchmod(out, st.st_mode & 0777) == 0;
+  int err = ok ? 0 : errno;
+  close(in);
+  if (out >= 0 && close(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
   if (ok && dos_exists(target.string().c_str())) {
-    fs::remove(temp, ec);
+    unlinkat(dir, temp.c_str(), 0);
     return true;
   }
-  if (ok && renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+  if (ok && renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) != 0) {
     // A file system that cannot refuse to replace: the check above stands.
     if (errno == EEXIST) {
-      fs::remove(temp, ec);
+      unlinkat(dir, temp.c_str(), 0);
       return true;
     }
-    ok = errno == EINVAL && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ec = std::error_code(errno, std::generic_category());
+    ok = errno == EINVAL && renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+    if (!ok) err = errno;
   }
   if (!ok) {
-    *why = ec.message();
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+    *why = std::strerror(err);
+    if (out >= 0) unlinkat(dir, temp.c_str(), 0);
   }
   return ok;
 }
@@ -154,17 +179,25 @@ void choose_speech_command(const fs::path& exe_dir, const fs::path& prefix, Laun
 // A file the user already has, in any case of its name, is what KESTRIM has
 // learned there: it is never replaced by the installed copy.
 void seed_user_data(const std::string& installed, const std::string& user) {
+  // The copies are made and renamed in the directory opened here, whatever
+  // takes its name meanwhile.
+  const int dir = open(user.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    std::fprintf(stderr, "kestrim: cannot open %s: %s\n", user.c_str(), std::strerror(errno));
+    return;
+  }
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(installed, ec)) {
     if (!entry.is_regular_file()) continue;
     const fs::path target = fs::path(user) / entry.path().filename();
     if (dos_exists(target.string().c_str())) continue;
     std::string why;
-    if (!seed_file(entry.path(), target, &why)) {
+    if (!seed_file(dir, entry.path(), target, &why)) {
       std::fprintf(stderr, "kestrim: cannot copy %s to %s: %s\n", entry.path().c_str(),
                    user.c_str(), why.c_str());
     }
   }
+  close(dir);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "common/key_codes.h"
 #include "platform/backend/headless/headless.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -97,24 +98,7 @@ std::vector<unsigned char> earlier_table_file() {
 }
 
 int in_child(const std::function<int()>& body, bool as_other_user) {
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (as_other_user && geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-      _exit(125);
-    int code = 124;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    std::fflush(stdout);
-    _exit(code);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return as_user(as_other_user && geteuid() == 0 ? kNobody : geteuid(), body);
 }
 
 void give_to_nobody(const std::string& dir) {

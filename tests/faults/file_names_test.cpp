@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "engine/conversation.h"
 #include "faults/faults_support.h"
 #include "platform/backend/headless/headless.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
@@ -144,9 +147,13 @@ TEST(SpelledTwice, TheLearnedFileWrittenLastIsReadAndSavedTheOtherStays) {
 // step in its own directory.
 struct Link {
   const char* name;
-  // The link's text for a target at target_path, seen from the run directory.
-  std::string (*text)(const std::string& target_path, const TestDir& run);
+  // The link's text for a target at target_path, seen from the directory
+  // the link lies in.
+  std::string (*text)(const std::string& target_path, const std::string& link_dir);
   bool target_exists;
+  // Through a second link in a subdirectory, whose text is the one above:
+  // a relative one counts from that subdirectory.
+  bool two_hops = false;
 };
 
 void PrintTo(const Link& link, std::ostream* out) { *out << link.name; }
@@ -169,7 +176,14 @@ TEST_P(LinkedFiles, AreSavedIntoTheFileTheyLeadTo) {
       ASSERT_EQ(::link(target.c_str(), elsewhere.file(std::string("was-") + name).c_str()), 0);
     }
     fs::remove(run.file(name));
-    ASSERT_EQ(symlink(kind.text(target, run).c_str(), run.file(name).c_str()), 0);
+    if (kind.two_hops) {
+      fs::create_directories(run.file("hop"));
+      const std::string hop = std::string("hop/") + name;
+      ASSERT_EQ(symlink(kind.text(target, run.file("hop")).c_str(), run.file(hop).c_str()), 0);
+      ASSERT_EQ(symlink(hop.c_str(), run.file(name).c_str()), 0);
+    } else {
+      ASSERT_EQ(symlink(kind.text(target, run.path).c_str(), run.file(name).c_str()), 0);
+    }
   }
   const std::vector<std::string> links_before = names_in(run.path);
   for (auto& word : bit_memory) word = 0x4444;
@@ -205,43 +219,57 @@ TEST_P(LinkedFiles, AreSavedIntoTheFileTheyLeadTo) {
   EXPECT_EQ(names_in(elsewhere.path), expected) << "no temporary file there either";
 }
 
-std::string absolute_text(const std::string& target, const TestDir&) { return target; }
+std::string absolute_text(const std::string& target, const std::string&) { return target; }
 
-std::string relative_text(const std::string& target, const TestDir& run) {
-  return fs::relative(target, run.path).string();
+std::string relative_text(const std::string& target, const std::string& link_dir) {
+  return fs::relative(target, link_dir).string();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, LinkedFiles,
-                         ::testing::Values(Link{"Absolute", absolute_text, true},
-                                           Link{"Relative", relative_text, true},
-                                           Link{"ToAFileNotMadeYet", absolute_text, false}),
-                         [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, LinkedFiles,
+    ::testing::Values(Link{"Absolute", absolute_text, true}, Link{"Relative", relative_text, true},
+                      Link{"ToAFileNotMadeYet", absolute_text, false},
+                      Link{"RelativeFromASubdirectory", relative_text, true, true},
+                      Link{"ToAFileNotMadeYetFromASubdirectory", relative_text, false, true}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 
 namespace {
 
-// Links under the data files' names in a shared directory (world-writable,
-// sticky): only a link of the user's own, or one of the directory's owner
-// that leads to a file of that owner's, is followed. Any other leaves the
-// file it leads to untouched, read or saved, and the link stays as it is.
+// Links under the data files' names in a directory of some user's: a link of
+// the user's own or of root's is followed; a link of the directory's owner
+// only to a file of that owner's, or, for reading and for anyone but root,
+// to one of root's. Any other leaves the file it leads to untouched, read or
+// saved, the link stays as it is, and one line on standard error says whose
+// link it is and whose file.
 constexpr unsigned kPlanter = 4242;  // neither the user running nor nobody
+constexpr unsigned kThird = 4343;
 
 struct PlantedLink {
   const char* name;
+  unsigned runner;  // who runs KESTRIM: nobody or root
   unsigned link_owner;
   unsigned directory_owner;
-  unsigned target_owner;  // the files the links lead to, writable by all
-  bool followed;
+  unsigned target_owner;  // the files the links lead to
+  mode_t target_mode;
+  bool read;
+  bool saved;
+  const char* said;  // part of the line on standard error for each file refused
 };
 
 void PrintTo(const PlantedLink& link, std::ostream* out) { *out << link.name; }
 
 class PlantedLinks : public ::testing::TestWithParam<PlantedLink> {};
 
-TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
+std::string text_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_P(PlantedLinks, AreFollowedByTheRuleOnWhoseLinkLeadsToWhoseFile) {
   const PlantedLink& kind = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make links of other users";
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make links and files of other users";
   TestDir victim(false);
   TestDir shared(false);
   const char* const names[] = {"KESTRIM.m0", "KESTRIM.ch", "kestrim.ind", "kestrim.dat"};
@@ -253,7 +281,7 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
   for (const char* name : names) {
     const std::string target = victim.file(std::string("real-") + name);
     ASSERT_EQ(chown(target.c_str(), kind.target_owner, kind.target_owner), 0);
-    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(target.c_str(), kind.target_mode), 0);
   }
   ASSERT_EQ(chown(shared.path.c_str(), kind.directory_owner, kind.directory_owner), 0);
   ASSERT_EQ(chmod(shared.path.c_str(), 01777), 0);
@@ -262,52 +290,72 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
               0);
     ASSERT_EQ(lchown(shared.file(name).c_str(), kind.link_owner, kind.link_owner), 0);
   }
+  if (const std::string why = unreachable_for(kind.runner, {shared.path, victim.path});
+      !why.empty())
+    GTEST_SKIP() << why;
   std::vector<std::vector<unsigned char>> before;
   for (const char* name : names) before.push_back(victim.read(std::string("real-") + name));
+  const std::string errors = victim.file("errors");
 
-  // Nobody, the victim, runs KESTRIM in the shared directory: loads, looks
-  // a word up, stores one and saves.
-  const int code = in_child(
-      [&] {
-        std::memcpy(prog_name, "KESTRIM", 8);
-        init_window_table();
-        std::memset(bit_memory, 0xEE, sizeof bit_memory);
-        std::memset(char_table, 0xEE, sizeof char_table);
-        memory_op(0, MEMORY_LOAD);
-        load_dictionary();
-        // Which of the files were read through their links.
-        const int read_through = (bit_memory[0] != 0xEEEE) | (char_table[0] != 0xEE) << 1 |
-                                 (dict_count == 1) << 2 | (look_up("DOG") == "hound") << 3;
-        for (auto& word : bit_memory) word = 0x4444;
-        std::memset(char_table, 'L', sizeof char_table);
-        look_up("OWL");
-        dict_store("hoots");
-        save_learned();
-        const std::string out = headless::stdout_text();
-        int refused = 0;
-        for (const char* name : names)
-          if (out.find(std::string("FILE ") + name + " not found\n") != std::string::npos)
-            ++refused;
-        if (read_through != (kind.followed ? 15 : 0)) return 20 + read_through;
-        return refused;
-      },
-      true);
+  // The user runs KESTRIM in the shared directory: loads, looks a word up,
+  // stores one and saves.
+  const int code = as_user(kind.runner, [&] {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, 2) != 2) return 99;
+    std::memcpy(prog_name, "KESTRIM", 8);
+    init_window_table();
+    std::memset(bit_memory, 0xEE, sizeof bit_memory);
+    std::memset(char_table, 0xEE, sizeof char_table);
+    memory_op(0, MEMORY_LOAD);
+    load_dictionary();
+    // Which of the files were read through their links.
+    const int read_through = (bit_memory[0] != 0xEEEE) | (char_table[0] != 0xEE) << 1 |
+                             (dict_count == 1) << 2 | (look_up("DOG") == "hound") << 3;
+    for (auto& word : bit_memory) word = 0x4444;
+    std::memset(char_table, 'L', sizeof char_table);
+    look_up("OWL");
+    dict_store("hoots");
+    save_learned();
+    const std::string out = headless::stdout_text();
+    int refused = 0;
+    for (const char* name : names)
+      if (out.find(std::string("FILE ") + name + " not found\n") != std::string::npos) ++refused;
+    if (read_through != (kind.read ? 15 : 0)) return 20 + read_through;
+    return refused;
+  });
   for (const char* name : names) {
     EXPECT_TRUE(fs::is_symlink(shared.file(name))) << name;
     EXPECT_EQ(fs::read_symlink(shared.file(name)), victim.file(std::string("real-") + name));
+    struct stat st;
+    ASSERT_EQ(stat(victim.file(std::string("real-") + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kind.target_owner) << name << " is still its owner's";
   }
-  if (kind.followed) {
+  if (kind.saved) {
     EXPECT_EQ(code, 0) << "every file read and saved through its link";
     EXPECT_EQ(
         victim.read("real-kestrim.ind"),
         (std::vector<unsigned char>{'D', 'O', 'G', ' ', ' ', ' ', 'O', 'W', 'L', ' ', ' ', ' '}));
     EXPECT_NE(victim.read("real-KESTRIM.ch"), before[1]);
   } else {
-    // The learned files at the load and the save, the records when the word
-    // is stored; the index is not written while its records cannot be.
+    // The learned files at the save, the records when the word is stored;
+    // the index is not written while its records cannot be.
     EXPECT_EQ(code, 3) << "the files said as files that cannot be used (20 and up: read)";
     for (size_t i = 0; i < std::size(names); ++i)
       EXPECT_EQ(victim.read(std::string("real-") + names[i]), before[i]) << names[i];
+  }
+  const std::string said = text_of(errors);
+  if (kind.said) {
+    for (const char* name : {"KESTRIM.m0", "KESTRIM.ch", "kestrim.dat"}) {
+      const std::string line = std::string("kestrim: ") + name + " ";
+      EXPECT_EQ(count_of(said, line), 1) << name << " named once:\n" << said;
+      const size_t at = said.find(line);
+      if (at != std::string::npos) {
+        EXPECT_NE(said.substr(at, said.find('\n', at) - at).find(kind.said), std::string::npos)
+            << said;
+      }
+    }
+  } else {
+    EXPECT_EQ(said, "");
   }
   EXPECT_EQ(names_in(shared.path),
             (std::vector<std::string>{"KESTRIM.ch", "KESTRIM.m0", "kestrim.dat", "kestrim.ind"}));
@@ -316,45 +364,97 @@ TEST_P(PlantedLinks, AreFollowedOnlyWhenTheUserOrTheDirectorysOwnerMadeThem) {
 INSTANTIATE_TEST_SUITE_P(
     EveryOwner, PlantedLinks,
     ::testing::Values(
-        PlantedLink{"ByAnotherUser", kPlanter, 0, kNobody, false},
-        PlantedLink{"ByAnotherUserToTheirOwnFile", kPlanter, 0, kPlanter, false},
-        PlantedLink{"ByTheUserRunning", kNobody, 0, kNobody, true},
-        PlantedLink{"ByTheDirectorysOwnerToTheirOwnFile", kPlanter, kPlanter, kPlanter, true},
-        PlantedLink{"ByTheDirectorysOwnerToTheUsersOwnFile", kPlanter, kPlanter, kNobody, true},
-        // The directory's owner steering the user into a third user's file
-        // (the superuser's, say) that anyone may write.
-        PlantedLink{"ByTheDirectorysOwnerToAThirdUsersFile", kPlanter, kPlanter, 0, false}),
+        PlantedLink{"ByAnotherUser", kNobody, kPlanter, 0, kNobody, 0666, false, false,
+                    "is a link of uid 4242, neither yours nor the owner's of the directory"},
+        PlantedLink{"ByAnotherUserToTheirOwnFile", kNobody, kPlanter, 0, kPlanter, 0666, false,
+                    false, "is a link of uid 4242, neither yours"},
+        PlantedLink{"ByTheUserRunning", kNobody, kNobody, 0, kNobody, 0666, true, true, nullptr},
+        // Root's links to installed files, in the user's own directory:
+        // followed, and the files' modes keep them from being saved.
+        PlantedLink{"ByRootToItsOwnFile", kNobody, 0, kNobody, 0, 0644, true, false,
+                    ", a file of another user (root)"},
+        PlantedLink{"ByTheDirectorysOwnerToTheirOwnFile", kNobody, kPlanter, kPlanter, kPlanter,
+                    0666, true, true, nullptr},
+        // A team directory's owner cannot make a member's save replace the
+        // member's own files, nor a third user's that anyone may write.
+        PlantedLink{"ByTheDirectorysOwnerToTheUsersOwnFile", kNobody, kPlanter, kPlanter, kNobody,
+                    0666, false, false, ", a file of yours"},
+        PlantedLink{"ByTheDirectorysOwnerToAThirdUsersFile", kNobody, kPlanter, kPlanter, kThird,
+                    0666, false, false, ", a file of uid 4343"},
+        // A shared file of root's (a help file): read, never written, even
+        // where its mode would let anyone.
+        PlantedLink{"ByTheDirectorysOwnerToRootsFile", kNobody, kPlanter, kPlanter, 0, 0666, true,
+                    false, ", a file of root, followed only for reading"},
+        PlantedLink{"ByTheDirectorysOwnerToTheirOwnFileForRoot", 0, kPlanter, kPlanter, kPlanter,
+                    0666, true, true, nullptr},
+        // No one steers root into a file of its own (a system file) or of a
+        // third user's.
+        PlantedLink{"ByTheDirectorysOwnerToRootsFileForRoot", 0, kPlanter, kPlanter, 0, 0666, false,
+                    false, ", a file of yours"},
+        PlantedLink{"ByTheDirectorysOwnerToAThirdUsersFileForRoot", 0, kPlanter, kPlanter, kNobody,
+                    0666, false, false, ", a file of nobody"},
+        PlantedLink{"ByAnotherUserForRoot", 0, kPlanter, kNobody, kPlanter, 0666, false, false,
+                    "is a link of uid 4242, neither yours"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
-}  // namespace
+// The setups people really use start and work: root's links to the installed
+// files in a user's own run directory, and a team directory whose owner
+// links the help file to root's shared one.
+struct RunSetup {
+  const char* name;
+  unsigned directory_owner;
+  unsigned link_owner;
+};
 
-namespace {
+void PrintTo(const RunSetup& setup, std::ostream* out) { *out << setup.name; }
 
-// The superuser in a directory of another user's, whose link leads to a
-// file of the superuser's own (a system file, say): the link is the
-// directory owner's, but it is not followed, and the file stays as it was.
-TEST(PlantedLinks, NeverSteerTheSuperuserIntoAFileOfItsOwn) {
-  if (geteuid() != 0) GTEST_SKIP() << "for the superuser";
-  TestDir system(false);
-  system.write("passwd", std::string("root:x:0:0"));
-  TestDir theirs(false);
-  ASSERT_EQ(chown(theirs.path.c_str(), kNobody, kNobody), 0);
-  ASSERT_EQ(symlink(system.file("passwd").c_str(), theirs.file("KESTRIM.ch").c_str()), 0);
-  ASSERT_EQ(lchown(theirs.file("KESTRIM.ch").c_str(), kNobody, kNobody), 0);
-  const int code = in_child(
-      [] {
-        std::memcpy(prog_name, "KESTRIM", 8);
-        init_window_table();
-        std::memset(char_table, 'L', sizeof char_table);
-        save_learned();
-        return headless::stdout_text().find("FILE KESTRIM.ch not found\n") != std::string::npos ? 0
-                                                                                                : 1;
-      },
-      false);
-  EXPECT_EQ(code, 0) << "said as a file that cannot be written";
-  EXPECT_EQ(system.read("passwd"),
-            (std::vector<unsigned char>{'r', 'o', 'o', 't', ':', 'x', ':', '0', ':', '0'}));
-  EXPECT_TRUE(fs::is_symlink(theirs.file("KESTRIM.ch")));
+class SharedSetups : public ::testing::TestWithParam<RunSetup> {};
+
+TEST_P(SharedSetups, StartAndSave) {
+  const RunSetup& setup = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make links of other users";
+  const SharedCopies installed(
+      {data_dir() + "/chip.map", data_dir() + "/help.hlp", data_dir() + "/kestrim.ind"});
+  TestDir run(false);
+  fs::copy_file(fs::path(data_dir()) / "kestrim.dat", run.file("kestrim.dat"));
+  fs::copy_file(fs::path(data_dir()) / "kestrim.ind", run.file("kestrim.ind"));
+  for (const char* name : {"chip.map", "help.hlp"}) {
+    ASSERT_EQ(symlink(installed.file(name).c_str(), run.file(name).c_str()), 0);
+    ASSERT_EQ(lchown(run.file(name).c_str(), setup.link_owner, setup.link_owner), 0);
+  }
+  for (const std::string& name : names_in(run.path)) {
+    lchown(run.file(name).c_str(), setup.directory_owner, setup.directory_owner);
+    if (!fs::is_symlink(run.file(name))) chmod(run.file(name).c_str(), 0666);
+  }
+  ASSERT_EQ(chown(run.path.c_str(), setup.directory_owner, setup.directory_owner), 0);
+  ASSERT_EQ(chmod(run.path.c_str(), 0777), 0);
+  if (const std::string why = unreachable_for(kNobody, {run.path, installed.file("help.hlp")});
+      !why.empty())
+    GTEST_SKIP() << why;
+  const std::string errors = installed.path() + "-errors";
+  const int code = as_user(kNobody, [&] {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, 2) != 2) return 99;
+    script_every_command();
+    return run_program();
+  });
+  const std::string said = text_of(errors);
+  std::remove(errors.c_str());
+  EXPECT_EQ(code, 1) << "a normal end";
+  EXPECT_EQ(said, "") << "no link refused";
+  struct stat st;
+  ASSERT_EQ(lstat(run.file("KESTRIM.m0").c_str(), &st), 0) << "the save made the memory file";
+  EXPECT_EQ(st.st_uid, kNobody);
+  for (const char* name : {"chip.map", "help.hlp"}) {
+    EXPECT_TRUE(fs::is_symlink(run.file(name))) << name;
+    EXPECT_EQ(text_of(installed.file(name)), text_of(data_dir() + "/" + name)) << name;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOwner, SharedSetups,
+                         ::testing::Values(RunSetup{"RootsLinksInTheUsersOwnDirectory", kNobody, 0},
+                                           RunSetup{"TheTeamDirectoryOwnersLinksToRootsFiles",
+                                                    kPlanter, kPlanter}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/dos_files.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 
 namespace {
@@ -147,6 +148,8 @@ TEST(KillDuringSave, ATerminalSignalDuringAnInPlaceSaveLeavesWholeFiles) {
   for (const char* name : {"KESTRIM.m0", "KESTRIM.ch"})
     ASSERT_EQ(chown(dir.file(name).c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+  if (const std::string why = unreachable_for(kNobody, {dir.path}); !why.empty())
+    GTEST_SKIP() << why;
   const std::vector<std::string> names = names_in(dir.path);
   struct stat before;
   ASSERT_EQ(stat(dir.file("KESTRIM.m0").c_str(), &before), 0);

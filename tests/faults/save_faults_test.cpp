@@ -22,6 +22,7 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/dos_files.h"
 #include "platform/test_hooks.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
 
@@ -268,6 +269,8 @@ TEST(SaveFaults, ADirectoryThatTakesNoNewFilesStillSavesFilesTheUserOwns) {
   } else {
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
   }
+  const std::string why = geteuid() == 0 ? unreachable_for(kNobody, {dir}) : "";
+  if (!why.empty()) GTEST_SKIP() << why;
   const int code = in_child(
       [&] {
         start_in(dir);
@@ -320,6 +323,8 @@ TEST_P(LockedFiles, AreNeverReplacedOrChanged) {
   if (as_other_user) give_to_nobody(test.path);
   ASSERT_EQ(chmod(test.path.c_str(), 0755), 0);
   ASSERT_EQ(chmod(path.c_str(), locked.mode), 0);
+  const std::string why = as_other_user ? unreachable_for(kNobody, {test.path}) : "";
+  if (!why.empty()) GTEST_SKIP() << why;
   int reported = -1;
   const int code = in_child(
       [&] {

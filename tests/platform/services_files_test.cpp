@@ -140,11 +140,23 @@ TEST(DosFiles, ReplaceFileClearsOnlyItsOwnTemporariesLeftByAKilledSave) {
   for (const char* name : {".KESTRIM.m0.kestrim-save-a1b2c3", ".KESTRIM.ch.kestrim-save-a1b2c3",
                            ".KESTRIM.m0.backup", ".KESTRIM.m0.2025-1", ".KESTRIM.m0.a1b2c3"})
     ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), old_times, 0), 0) << name;
+  // Another user's, however old, is no save of this user's.
+  const bool as_root = geteuid() == 0;
+  if (as_root) {
+    dir.write(".KESTRIM.m0.kestrim-save-g7h8i9", "theirs");
+    ASSERT_EQ(chown(dir.file(".KESTRIM.m0.kestrim-save-g7h8i9").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(
+        utimensat(AT_FDCWD, dir.file(".KESTRIM.m0.kestrim-save-g7h8i9").c_str(), old_times, 0), 0);
+  }
   ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new", 3));
-  EXPECT_EQ(names_in(dir),
-            (std::vector<std::string>{".KESTRIM.ch.kestrim-save-a1b2c3", ".KESTRIM.m0.2025-1",
-                                      ".KESTRIM.m0.a1b2c3", ".KESTRIM.m0.backup",
-                                      ".KESTRIM.m0.kestrim-save-d4e5f6", "KESTRIM.m0"}));
+  std::vector<std::string> left = {".KESTRIM.ch.kestrim-save-a1b2c3",
+                                   ".KESTRIM.m0.2025-1",
+                                   ".KESTRIM.m0.a1b2c3",
+                                   ".KESTRIM.m0.backup",
+                                   ".KESTRIM.m0.kestrim-save-d4e5f6",
+                                   "KESTRIM.m0"};
+  if (as_root) left.insert(left.end() - 1, ".KESTRIM.m0.kestrim-save-g7h8i9");
+  EXPECT_EQ(names_in(dir), left);
   for (const char* name : {".KESTRIM.m0.backup", ".KESTRIM.m0.2025-1", ".KESTRIM.m0.a1b2c3"})
     EXPECT_EQ(dir.read(name), bytes_of("mine")) << name;
 }
@@ -217,6 +229,32 @@ TEST(DosFiles, CreateFreshNeverWritesThroughALink) {
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   EXPECT_FALSE(dir.exists("nowhere"));
+}
+
+// A front end takes the lock first and then works by name: the names are
+// those of the directory locked, whatever directory is current, and it stays
+// the directory its files go to when another takes its name.
+TEST(DosFiles, NamesAreOfTheDirectoryLockedEvenWhenAnotherTakesItsName) {
+  TestDir locked(false);
+  TestDir current(false);
+  ASSERT_EQ(dos_lock_directory(locked.path.c_str()), DirectoryLock::TAKEN);
+  ASSERT_TRUE(dos_replace_file("KESTRIM.ch", "table", 5));
+  EXPECT_EQ(locked.read("KESTRIM.ch"), bytes_of("table"));
+  EXPECT_FALSE(current.exists("KESTRIM.ch"));
+
+  const std::string moved = locked.path + "-moved";
+  fs::rename(locked.path, moved);
+  fs::create_directory(locked.path);
+  const bool saved = dos_replace_file("KESTRIM.ch", "later", 5);
+  FILE* f = dos_fopen("KESTRIM.ch", "rb");
+  const std::string read = f ? read_stream(f) : "";
+  if (f) std::fclose(f);
+  dos_unlock_directory();
+  fs::remove_all(locked.path);
+  fs::rename(moved, locked.path);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(read, "later");
+  EXPECT_EQ(locked.read("KESTRIM.ch"), bytes_of("later"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/dos_files.h"
 #include "shell/shell.h"
 #include "support/other_process.h"
+#include "support/other_user.h"
 #include "support/test_env.h"
 
 namespace {
@@ -101,29 +102,22 @@ TEST(SecondStart, TheSameProgramStartedAgainInItsOwnDirectoryRuns) {
   }
 }
 
-// Runs body in a child process that has become nobody, and gives its exit
-// code (-1 when it did not exit).
-int as_nobody(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
-    _exit(body());
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 // A directory of someone else's that this user may enter but not list (mode
 // 711), with files the user may use: the lock is taken on the picture, so a
 // second start there meets the first; where the picture is only a link, no
 // lock can be taken at all.
 TEST(SecondStart, TwoStartsInADirectoryThatCannotBeListedMeetOnTheLock) {
   if (geteuid() != 0) GTEST_SKIP() << "only the superuser can start as another user";
+  constexpr uid_t nobody = 65534;
   TestDir dir;
+  // The picture a link leads to where no lock can be taken: a copy nobody
+  // may read, not the build tree's.
+  const SharedCopies installed({data_dir() + "/chip.map"});
   for (const std::string& name : names_in(dir.path))
     ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0) << name;
   ASSERT_EQ(chmod(dir.path.c_str(), 0711), 0);
+  if (const std::string why = unreachable_for(nobody, {dir.path, installed.path()}); !why.empty())
+    GTEST_SKIP() << why;
 
   int ready[2], release[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -133,7 +127,7 @@ TEST(SecondStart, TwoStartsInADirectoryThatCannotBeListedMeetOnTheLock) {
   if (first == 0) {
     close(ready[0]);
     close(release[1]);
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
     const char took = dos_lock_directory(".") == DirectoryLock::TAKEN ? 'y' : 'n';
     if (write(ready[1], &took, 1) != 1) _exit(2);
     char c;
@@ -153,19 +147,20 @@ TEST(SecondStart, TwoStartsInADirectoryThatCannotBeListedMeetOnTheLock) {
     headless::ext_key(scan::F7);
     return run_program();
   };
-  EXPECT_EQ(as_nobody(run), EXIT_ALREADY_RUNNING) << "the second start ends";
+  EXPECT_EQ(as_user(nobody, run), EXIT_ALREADY_RUNNING) << "the second start ends";
   close(release[1]);
   waitpid(first, nullptr, 0);
-  EXPECT_EQ(as_nobody(run), 1) << "once the first has gone a start runs";
+  EXPECT_EQ(as_user(nobody, run), 1) << "once the first has gone a start runs";
 
   fs::remove(dir.file("chip.map"));
-  fs::create_symlink(fs::path(data_dir()) / "chip.map", dir.file("chip.map"));
+  fs::create_symlink(installed.file("chip.map"), dir.file("chip.map"));
   const std::string errors = "/tmp/kestrim-no-lock-" + std::to_string(getpid());
-  EXPECT_EQ(as_nobody([&] {
-              const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-              if (fd < 0 || dup2(fd, 2) != 2) return 99;
-              return run();
-            }),
+  EXPECT_EQ(as_user(nobody,
+                    [&] {
+                      const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                      if (fd < 0 || dup2(fd, 2) != 2) return 99;
+                      return run();
+                    }),
             1)
       << "where no lock can be taken the start goes on";
   std::string said;
