@@ -219,6 +219,20 @@ TEST_F(Installation, UninstallRemovesWhatTheInstallationWroteAndNothingElse) {
   EXPECT_NE(again.exit_code, 0) << again.out;
   EXPECT_NE(again.out.find("nothing is removed"), std::string::npos) << again.out;
   EXPECT_EQ(files_under(prefix), left);
+
+  // The build's own target does the same, for the prefix PREFIX names.
+  ASSERT_EQ(e2e::run({KESTRIM_CMAKE_COMMAND, "--install", e2e::build_dir(), "--prefix", prefix}, {},
+                     60000)
+                .exit_code,
+            0);
+  const e2e::RunResult target =
+      e2e::run({"sh", "-c", "\"$1\" --build \"$2\" --target uninstall 2>&1", "sh",
+                KESTRIM_CMAKE_COMMAND, e2e::build_dir()},
+               {{"PREFIX", prefix}}, 60000);
+  ASSERT_EQ(target.exit_code, 0) << target.out;
+  std::vector<std::string> users_only = users;
+  std::sort(users_only.begin(), users_only.end());
+  EXPECT_EQ(files_under(prefix), users_only) << target.out;
 }
 
 TEST_F(Installation, StripInstallStripsBothPrograms) {
