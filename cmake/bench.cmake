@@ -28,7 +28,7 @@ add_executable(kestrim_bench_bare_window ${PROJECT_SOURCE_DIR}/tests/bench/sessi
 target_link_libraries(kestrim_bench_bare_window PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_bench_bare_window PRIVATE PkgConfig::SDL2)
 set_target_properties(kestrim_bench_bare_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-add_dependencies(kestrim_bench kestrim_bench_bare_window kestrim)
+add_dependencies(kestrim_bench kestrim_bench_bare_window kestrim kestrim_text)
 # The bare SLEEP walk alone, which the browser's benchmark runs beside the page.
 add_executable(kestrim_bench_bare_walk ${PROJECT_SOURCE_DIR}/tests/bench/session/bare_walk.cpp)
 target_link_libraries(kestrim_bench_bare_walk PRIVATE kestrim_warnings)
@@ -39,6 +39,7 @@ target_compile_definitions(kestrim_bench PRIVATE
   KESTRIM_BENCH_SESSION="$<TARGET_FILE:kestrim_bench_session>"
   KESTRIM_BENCH_DATA_DIR="${KESTRIM_DATA_DIR}"
   KESTRIM_BENCH_PROGRAM="$<TARGET_FILE:kestrim>"
+  KESTRIM_BENCH_TEXT_PROGRAM="$<TARGET_FILE:kestrim_text>"
   KESTRIM_BENCH_BARE_WINDOW="$<TARGET_FILE:kestrim_bench_bare_window>")
 
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench/kestrim_bench_ratios

@@ -89,6 +89,7 @@ if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ
     COMMAND Python3::Interpreter ${KESTRIM_HARDENING_CHECK} ${CMAKE_BINARY_DIR}/compile_commands.json
             ${KESTRIM_HARDENING_FLAGS} --ninja ${CMAKE_BINARY_DIR}
             --program $<TARGET_FILE_NAME:kestrim>
+            --program $<TARGET_FILE_NAME:kestrim_text>
             --program tools/$<TARGET_FILE_NAME:chip_convert>)
   set_tests_properties(hardening.installed PROPERTIES LABELS check)
 endif()

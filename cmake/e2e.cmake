@@ -16,6 +16,7 @@ target_link_libraries(kestrim_e2e_harness PUBLIC GTest::gtest PkgConfig::SDL2 Pk
   PkgConfig::X11)
 target_compile_definitions(kestrim_e2e_harness PRIVATE
   KESTRIM_E2E_KESTRIM="$<TARGET_FILE:kestrim>"
+  KESTRIM_E2E_KESTRIM_TEXT="$<TARGET_FILE:kestrim_text>"
   KESTRIM_E2E_PROBE="$<TARGET_FILE:e2e_platform_probe>"
   KESTRIM_E2E_BUILD_DIR="${CMAKE_BINARY_DIR}"
   KESTRIM_E2E_DATA_DIR="${KESTRIM_DATA_DIR}")
@@ -25,7 +26,7 @@ if(KESTRIM_E2E_TESTS)
   add_executable(test_e2e ${KESTRIM_E2E_TESTS})
   target_link_libraries(test_e2e PRIVATE kestrim_warnings)
   target_link_libraries(test_e2e PRIVATE kestrim_e2e_harness GTest::gtest_main)
-  add_dependencies(test_e2e kestrim e2e_platform_probe kestrim_data)
+  add_dependencies(test_e2e kestrim kestrim_text e2e_platform_probe kestrim_data)
   # Tests of a suite named ...Perf measure time (processor time, sound
   # lengths): they carry the perf label, which the sanitizer pass leaves out.
   gtest_discover_tests(test_e2e DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Perf.*"

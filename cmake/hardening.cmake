@@ -18,13 +18,14 @@ if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ)
   check_pie_supported(LANGUAGES C CXX)
 endif()
 
-# What goes into the installed programs: the program, every layer's library
+# What goes into the installed programs: the program and kestrim-text, every layer's library
 # and the window's backend it links, the picture converter and the headless
 # backend it draws with. Each must exist: a name that is gone would leave its
 # code without the hardening, unseen (the check hardening.installed reads
 # what ninja links into each installed program).
 function(kestrim_harden_installed)
-  set(targets kestrim kestrim_sdl kestrim_headless kestrim_shell kestrim_shell_parts chip_convert)
+  set(targets kestrim kestrim_text kestrim_sdl kestrim_headless kestrim_shell kestrim_shell_parts
+      chip_convert)
   foreach(layer ${KESTRIM_LAYERS})
     if(NOT layer STREQUAL "shell")
       list(APPEND targets kestrim_${layer})

@@ -1,12 +1,13 @@
 # Installation (`cmake --install build --prefix P`):
 #   P/bin/kestrim                          the program (P/games/ in the Debian package)
+#   P/bin/kestrim-text                     the same at a terminal or in a pipe
 #   P/bin/kestrim-chip-convert             a picture of your own (PNG) as chip.map
 #   P/libexec/kestrim/read                 the speech command (cmake/speech.cmake)
 #   P/share/kestrim/                       chip.map, help.hlp, empty kestrim.ind and kestrim.dat
 #   P/share/applications/kestrim.desktop   the desktop entry
 #   P/share/icons/hicolor/NxN/apps/kestrim.png
 #   P/share/metainfo/org.kestrim.kestrim.metainfo.xml   what software centres show
-#   P/share/man/man6/kestrim.6.gz, P/share/man/man1/kestrim-chip-convert.1.gz
+#   P/share/man/man6/kestrim.6.gz, kestrim-text.6.gz, P/share/man/man1/kestrim-chip-convert.1.gz
 #   P/share/doc/kestrim/                   copyright (the licence and the fonts' notice),
 #                                          README.gz, changelog.gz, main_screen.png
 # Started in a directory without chip.map, the installed program seeds the
@@ -22,8 +23,8 @@ include(GNUInstallDirs)
 install(CODE "if(NOT KESTRIM_PROGRAM_DIR)
   set(KESTRIM_PROGRAM_DIR \"${CMAKE_INSTALL_BINDIR}\")
 endif()")
-install(TARGETS kestrim RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
-# As targets, so that `cmake --install --strip` strips both programs.
+install(TARGETS kestrim kestrim_text RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
+# As targets, so that `cmake --install --strip` strips every program.
 if(TARGET chip_convert)
   install(TARGETS chip_convert RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
 endif()
@@ -76,6 +77,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/org.kestrim.kestrim.metainfo.xml
 set(KESTRIM_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package-files)
 set(KESTRIM_COMPRESSED)
 foreach(file_and_dir kestrim.6:${CMAKE_INSTALL_MANDIR}/man6
+    kestrim-text.6:${CMAKE_INSTALL_MANDIR}/man6
     kestrim-chip-convert.1:${CMAKE_INSTALL_MANDIR}/man1
     changelog:${CMAKE_INSTALL_DOCDIR}
     README:${CMAKE_INSTALL_DOCDIR})

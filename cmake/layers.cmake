@@ -29,9 +29,9 @@ foreach(layer ${KESTRIM_LAYERS})
   # their programs; the desktop's own start (the installed program's search
   # for its data directory) has no place in a page.
   list(FILTER sources EXCLUDE REGEX "/src/platform/backend/[^/]+/")
-  list(FILTER sources EXCLUDE REGEX "/src/shell/(web_)?main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/src/shell/(web_|text_)?main\\.cpp$")
   if(EMSCRIPTEN)
-    list(FILTER sources EXCLUDE REGEX "/src/shell/launcher\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/src/shell/(launcher|text_front)\\.cpp$")
   endif()
   if(layer STREQUAL "platform")
     list(APPEND sources ${KESTRIM_FONT_SOURCES})

@@ -66,6 +66,13 @@ foreach(folder ${KESTRIM_TEST_FOLDERS})
   endif()
 endforeach()
 
+# The terminal's program is run for real by its tests.
+if(TARGET test_text)
+  target_compile_definitions(test_text PRIVATE KESTRIM_TEXT_PROGRAM="$<TARGET_FILE:kestrim_text>")
+  add_dependencies(test_text kestrim_text)
+  target_link_libraries(test_text PRIVATE util)
+endif()
+
 # The window's key translation and the message box's layout of its text are
 # plain code, tested without a display.
 if(TARGET test_platform)

@@ -4,10 +4,14 @@
 # (the Makefile hands it over; build-web/ beside the source otherwise).
 set(KESTRIM_WEB_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH "The page built by make web")
 
-add_library(kestrim_web_keys STATIC ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_keys.cpp
-            ${PROJECT_SOURCE_DIR}/src/platform/pc_keys.cpp)
-target_include_directories(kestrim_web_keys PUBLIC ${PROJECT_SOURCE_DIR}/src)
+# The page's backend from the one list the page's build takes, but the file
+# that calls into the page (only emscripten compiles it), on the platform
+# library, which has the PC's own keys.
+set(KESTRIM_WEB_KEYS_SOURCES ${KESTRIM_WEB_BACKEND_SOURCES})
+list(FILTER KESTRIM_WEB_KEYS_SOURCES EXCLUDE REGEX "/web_backend\\.cpp$")
+add_library(kestrim_web_keys STATIC ${KESTRIM_WEB_KEYS_SOURCES})
 target_link_libraries(kestrim_web_keys PRIVATE kestrim_warnings)
+target_link_libraries(kestrim_web_keys PUBLIC kestrim_platform)
 
 if(KESTRIM_TESTS)
   add_executable(test_web_keys ${PROJECT_SOURCE_DIR}/tests/web/web_keys_test.cpp)
@@ -41,11 +45,14 @@ if(KESTRIM_TESTS)
     KESTRIM_CMAKE=${CMAKE_COMMAND}
     KESTRIM_WEB_STAMP=${PROJECT_SOURCE_DIR}/cmake/web_stamp.cmake
     KESTRIM_WEB_WORKER=${PROJECT_SOURCE_DIR}/src/platform/backend/web/sw.js.in)
-  # One browser per test file; each file's tests run one after another in it.
-  foreach(file page files store scaling offline touch text)
-    add_test(NAME web_${file}
-      COMMAND ${CMAKE_COMMAND} -E env ${KESTRIM_WEB_ENV}
-              node --test ${PROJECT_SOURCE_DIR}/tests/web/${file}_test.mjs)
-    set_tests_properties(web_${file} PROPERTIES LABELS "web;browser" TIMEOUT 600)
+  # Every tests/web/NAME_test.mjs is the test web_NAME: one browser per test
+  # file (those that need one), its tests run one after another in it.
+  file(GLOB KESTRIM_BROWSER_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/web/*_test.mjs)
+  foreach(file ${KESTRIM_BROWSER_TESTS})
+    get_filename_component(name ${file} NAME)
+    string(REGEX REPLACE "_test\\.mjs$" "" name ${name})
+    add_test(NAME web_${name}
+      COMMAND ${CMAKE_COMMAND} -E env ${KESTRIM_WEB_ENV} node --test ${file})
+    set_tests_properties(web_${name} PROPERTIES LABELS "web;browser" TIMEOUT 600)
   endforeach()
 endif()

@@ -47,9 +47,22 @@ set_property(TARGET kestrim APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/backend/web/web_library.js
   ${KESTRIM_HOST_DATA}/chip.map ${KESTRIM_HOST_DATA}/help.hlp)
 
-# The page itself.
-foreach(page index.html page.js page_files.js page_offline.js manifest.webmanifest
-  transcript.js touch.js store.js tab_lock.js)
+# The page itself: its document, its manifest and every one of its modules
+# (web_library.js is the program's, linked into kestrim.js).
+file(GLOB KESTRIM_WEB_MODULES CONFIGURE_DEPENDS RELATIVE ${KESTRIM_WEB_PAGE_DIR}
+     ${KESTRIM_WEB_PAGE_DIR}/*.js)
+list(REMOVE_ITEM KESTRIM_WEB_MODULES web_library.js)
+# The document names its first module and its plain script itself.
+set(preloaded ${KESTRIM_WEB_MODULES})
+list(REMOVE_ITEM preloaded main.js from_disk.js)
+list(JOIN preloaded "," modules)
+add_custom_command(OUTPUT ${KESTRIM_WEB_OUT}/index.html
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${KESTRIM_WEB_PAGE_DIR}/index.html -DOUT=${KESTRIM_WEB_OUT}/index.html
+          -DMODULES=${modules} -P ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+  DEPENDS ${KESTRIM_WEB_PAGE_DIR}/index.html ${PROJECT_SOURCE_DIR}/cmake/web_page.cmake
+  COMMENT "Page index.html")
+list(APPEND KESTRIM_WEB_PAGE ${KESTRIM_WEB_OUT}/index.html)
+foreach(page manifest.webmanifest ${KESTRIM_WEB_MODULES})
   add_custom_command(OUTPUT ${KESTRIM_WEB_OUT}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${KESTRIM_WEB_PAGE_DIR}/${page} ${KESTRIM_WEB_OUT}/${page}
     DEPENDS ${KESTRIM_WEB_PAGE_DIR}/${page}

@@ -52,18 +52,25 @@ void insert_look_word(char* question) {
   set_button_state(SLOT_WORD_BUTTON, 0);
 }
 
-void save_learned() {
+void save_learned() { save_learned_files(); }
+
+bool save_learned_files() {
   autosave_ticks = 0;
   set_button_state(SLOT_SAVE_BUTTON, 1);
-  memory_op(0, MEMORY_SAVE);
+  const bool memory_written = save_memory_file();
   char name[16];
   learned_file_name(name, sizeof name, "ch");
   const bool table_written = write_headed_file(name, char_table, sizeof char_table);
   // The table is read back after the index save only when it was written:
   // read from a file that kept the last save's table, it would throw away
   // what was learned since, and the next save would write that old table.
-  if (dict_dirty == 1 && save_dictionary_index() && table_written) load_char_table();
+  bool index_written = true;
+  if (dict_dirty == 1) {
+    index_written = save_dictionary_index();
+    if (index_written && table_written) load_char_table();
+  }
   set_button_state(SLOT_SAVE_BUTTON, 0);
+  return memory_written && table_written && index_written;
 }
 
 void toggle_speaker() {
@@ -86,10 +93,10 @@ void sleep_mode() {
 }
 
 void goodbye() {
-  speak("Good! bye  my friend.        Saving system data.");
+  speak(FAREWELL_SPOKEN);
   save_learned();
   closegraph();
   dos_printf("End %s  program\n", prog_name);
-  speak("Chaa!o.");
+  speak(FAREWELL_LAST_SPOKEN);
   platform_exit(1);
 }

@@ -16,9 +16,15 @@ void insert_look_word(char* question);
 // SAVE: the bit memory, the character table and, when words were stored,
 // the dictionary's index.
 void save_learned();
+// The same save; false when a file could not be written (said on standard
+// output as "FILE ... not found").
+bool save_learned_files();
 // SPEAKER: switched on and off, only when the program was started with -S.
 void toggle_speaker();
 // SLEEP: the memory dreams on its own output until a key comes.
 void sleep_mode();
+// The farewell's words: said before the save, and at the very end.
+constexpr const char* FAREWELL_SPOKEN = "Good! bye  my friend.        Saving system data.";
+constexpr const char* FAREWELL_LAST_SPOKEN = "Chaa!o.";
 // EXIT: the farewell; everything learned is saved.
 [[noreturn]] void goodbye();

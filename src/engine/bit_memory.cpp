@@ -90,7 +90,7 @@ void load_memory_file() {
   std::fclose(f);
 }
 
-void save_memory_file() {
+bool save_memory_file() {
   char name[16];
   memory_file_name(name, sizeof name);
   std::vector<uint8_t> file(HEADER_SIZE + MEMORY_BYTES);
@@ -100,7 +100,9 @@ void save_memory_file() {
     file[HEADER_SIZE + 2 * i] = static_cast<uint8_t>(bit_memory[i] & 0xFF);
     file[HEADER_SIZE + 2 * i + 1] = static_cast<uint8_t>(bit_memory[i] >> 8);
   }
-  if (!dos_replace_file(name, file.data(), file.size())) report_missing(name);
+  if (dos_replace_file(name, file.data(), file.size())) return true;
+  report_missing(name);
+  return false;
 }
 
 void reset_bit_memory_state() {

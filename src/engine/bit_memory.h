@@ -27,6 +27,6 @@ uint32_t memory_dream(uint32_t more, const std::atomic<bool>& stop);
 extern uint64_t memory_feeds_dreamed;
 // KESTRIM.m0: the 16384 words little-endian behind the learned-file header.
 void load_memory_file();  // memory_op(0, MEMORY_LOAD)
-void save_memory_file();  // memory_op(0, MEMORY_SAVE)
+bool save_memory_file();  // memory_op(0, MEMORY_SAVE); false when not written
 // Puts this piece back as the program finds it at start.
 void reset_bit_memory_state();

@@ -6,10 +6,22 @@
 #include "common/strings.h"
 #include "engine/bit_memory.h"
 #include "engine/learned_files.h"
+#include "platform/shown_text.h"
 
 namespace {
 
 constexpr int FEEDS_PER_CHARACTER = 258;
+
+// The reply is as long as the padded question, and a full stop follows it.
+static_assert(2 * QUESTION_LIMIT + 1 + 1 <= REPLY_SIZE, "a reply and its full stop must fit");
+
+bool says_bye(const char* padded) {
+  char upper[QUESTION_SIZE];
+  upper_copy(upper, padded);
+  trim_left(upper);
+  trim_right(upper);
+  return std::strncmp(upper, "BYE", 3) == 0;
+}
 
 }  // namespace
 
@@ -30,6 +42,30 @@ void compose_reply(const char* question, char* reply) {
   }
   reply[j] = '\0';
 }
+
+Answer answer_question(char* question, char* reply) {
+  trim_right(question);
+  int n = static_cast<int>(std::strlen(question));
+  // Doubled by the padding below, the question must still fit its buffer.
+  if (n > QUESTION_LIMIT) {
+    question[QUESTION_LIMIT] = '\0';
+    n = QUESTION_LIMIT;
+  }
+  if (n > 0) show_as_text(ShownText::QUESTION, question);
+  std::memset(question + n, ' ', n);
+  question[2 * n] = '\0';
+  if (says_bye(question)) return Answer::BYE;
+  if (n == 0) return Answer::NONE;
+
+  compose_reply(question, reply);
+  trim_right(reply);
+  trim_left(reply);
+  std::strcat(reply, ".");
+  trim_right(question);
+  return Answer::REPLY;
+}
+
+bool reply_is_spoken(const char* reply) { return reply[0] != '.'; }
 
 void load_char_table() {
   char name[16];

@@ -16,8 +16,7 @@ char look_word[8]{};
 
 namespace {
 
-constexpr size_t WORD_LIMIT = 6;
-constexpr size_t TRANSLATION_LIMIT = 73;
+constexpr size_t WORD_LIMIT = LOOK_WORD_LIMIT;
 
 // A step appends the character typed before the caller gets to cut; cutting
 // before the next step is what keeps a full box from ever showing it.
@@ -25,12 +24,37 @@ void cut_to(char* text, size_t limit) {
   if (std::strlen(text) > limit) text[limit] = '\0';
 }
 
+// What the keys typed one by one leave in a box of the line editor.
+void type_keys(char* text, const char* keys, size_t limit, int16_t window) {
+  text[0] = '\0';
+  for (const char* k = keys; *k != '\0'; ++k)
+    type_character(text, static_cast<uint8_t>(*k), limit, window);
+  cut_to(text, limit);
+}
+
 }  // namespace
+
+void typed_look_word(char* word, const char* keys) {
+  type_keys(word, keys, WORD_LIMIT, SLOT_LOOK_WORD);
+  trim_left(word);
+  trim_right(word);
+}
+
+void typed_translation(char* text, const char* keys) {
+  type_keys(text, keys, TRANSLATION_LIMIT, SLOT_HELP_LINE);
+  trim_right(text);
+}
+
+void look_up_word(const char* word, char* translation) {
+  std::memcpy(dict_key, word, sizeof dict_key);
+  dict_key[WORD_LIMIT] = '\0';
+  dict_lookup(translation);
+}
 
 void look_dialog() {
   set_button_state(SLOT_LOOK_BUTTON, 1);
   highlight_window(SLOT_LOOK_WORD, 1);
-  system_message("Input word for database.");
+  system_message(LOOK_ASKS);
 
   char word[WORD_LIMIT + 2] = "";  // six characters, the one a step adds, NUL
   clear_window(win_table[SLOT_HELP_LINE]);
@@ -57,20 +81,18 @@ void look_dialog() {
     trim_left(word);
     trim_right(word);
     if (word[0] == '\0') {
-      system_message("Word is not input.");
+      system_message(LOOK_NO_WORD);
     } else {
-      system_message("Looking for...");
-      std::memcpy(dict_key, word, sizeof dict_key);
-      dict_key[WORD_LIMIT] = '\0';
+      system_message(LOOK_SEARCHING);
       char translation[TRANSLATION_LIMIT + 2];  // 73 characters, the one a step adds, NUL
-      dict_lookup(translation);
+      look_up_word(word, translation);
       if (translation[0] != '\0') {
-        system_message("Edit translation string.");
+        system_message(LOOK_FOUND);
         char shown[TRANSLATION_LIMIT + 2];
         trimmed_copy(shown, translation);
         show_as_text(ShownText::TRANSLATION, shown);
       } else {
-        system_message("Word is not found.");
+        system_message(LOOK_NOT_FOUND);
       }
       char result[TRANSLATION_LIMIT + 1];
       edit_translation(result, translation);

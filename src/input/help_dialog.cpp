@@ -34,6 +34,9 @@ constexpr int PATH_SIZE = 20;  // 19 characters and a NUL
 char entry_topic[PATH_SIZE];
 char general_return_path[PATH_SIZE];
 int16_t selected_hotspot = SLOT_FIRST_HOTSPOT;
+// The reference last told to a reader who cannot see the highlight; none
+// since the page came up.
+int16_t told_hotspot = -1;
 
 void copy_path(char* dst, const char* src) {
   size_t n = 0;
@@ -51,6 +54,16 @@ void refuse() { beep(REFUSED_HZ, REFUSED_MS); }
 void show_topic(const char* path) {
   load_help_topic(path);
   redraw_help_text();
+  told_hotspot = -1;
+}
+
+// Which reference Enter follows, for a reader who cannot see the highlight:
+// told when a page comes up and whenever the selection moves; again when an
+// arrow finds it at the page's first or last, so that the key is heard.
+void tell_selection(bool again) {
+  if (!is_hotspot(selected_hotspot) || (selected_hotspot == told_hotspot && !again)) return;
+  told_hotspot = selected_hotspot;
+  say_help_reference(static_cast<int16_t>(selected_hotspot - SLOT_FIRST_HOTSPOT));
 }
 
 void previous_reference() {
@@ -134,6 +147,7 @@ uint16_t pointer_key(int16_t px, int16_t py, bool left_pressed, bool right_press
       highlight_window(selected_hotspot, 0);
       highlight_window(s, 1);
       selected_hotspot = s;
+      tell_selection(false);
       break;
     }
     return 0;
@@ -174,8 +188,10 @@ void help_dialog(char* path) {
   // does nothing here.
   int16_t left = -1, right = -1;
   int16_t px = 0, py = 0;
+  bool arrow = false;
   for (;;) {
     highlight_window(selected_hotspot, 1);
+    tell_selection(arrow);
     uint16_t key = 0;
     while (key == 0) {
       // The window's close button ends the program through the main screen's
@@ -194,6 +210,7 @@ void help_dialog(char* path) {
           left != was_left || right != was_right || px != was_x || py != was_y;
       if (key == 0 && !mouse_changed) platform_idle_wait();
     }
+    arrow = key == KEY_UP || key == KEY_LEFT || key == KEY_RIGHT || key == KEY_DOWN;
     switch (key) {
       case KEY_UP:
       case KEY_LEFT: previous_reference(); break;
@@ -217,6 +234,7 @@ void reset_help_dialog_state() {
   std::memset(entry_topic, 0, sizeof entry_topic);
   std::memset(general_return_path, 0, sizeof general_return_path);
   selected_hotspot = SLOT_FIRST_HOTSPOT;
+  told_hotspot = -1;
 }
 
 namespace {

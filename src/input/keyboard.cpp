@@ -36,9 +36,7 @@ void end_on_quit_request() {
 
 // A program waiting for the user sleeps until the clock box's next refresh,
 // not longer.
-void wake_for_next_refresh() {
-  platform_wake_at(tick_start_ms(last_clock_update + CLOCK_INTERVAL + 1));
-}
+void wake_for_next_refresh() { platform_wake_at(clock_next_refresh_ms()); }
 
 }  // namespace
 
@@ -78,14 +76,31 @@ int16_t any_key_pressed() {
   return key != 0 ? -1 : 0;
 }
 
-void update_clock() {
+bool clock_refresh_due() {
   // Wrapping difference: a clock that went backwards counts as no time passed.
   int32_t elapsed = static_cast<int32_t>(static_cast<uint32_t>(clock_ticks()) -
                                          static_cast<uint32_t>(last_clock_update));
   if (elapsed <= CLOCK_INTERVAL) {
     wake_for_next_refresh();
-    return;
+    return false;
   }
+  return true;
+}
+
+uint64_t clock_next_refresh_ms() { return tick_start_ms(last_clock_update + CLOCK_INTERVAL + 1); }
+
+void clock_refreshed() {
+  int16_t old = autosave_ticks;
+  autosave_ticks = static_cast<int16_t>(autosave_ticks + 1);
+  if (old == AUTOSAVE_AT) on_autosave();
+
+  // Time spent drawing and saving does not count towards the next interval.
+  last_clock_update = clock_ticks();
+  wake_for_next_refresh();
+}
+
+void update_clock() {
+  if (!clock_refresh_due()) return;
 
   int hours = 0, minutes = 0, seconds = 0;
   dos_time_of_day(&hours, &minutes, &seconds);
@@ -105,14 +120,7 @@ void update_clock() {
     console_write(seconds_text);
   }
   console_write("\n");
-
-  int16_t old = autosave_ticks;
-  autosave_ticks = static_cast<int16_t>(autosave_ticks + 1);
-  if (old == AUTOSAVE_AT) on_autosave();
-
-  // Time spent drawing and saving does not count towards the next interval.
-  last_clock_update = clock_ticks();
-  wake_for_next_refresh();
+  clock_refreshed();
 }
 
 void reset_keyboard_state() {

@@ -15,5 +15,12 @@ extern void (*on_autosave)();
 uint8_t poll_key(uint16_t* key);
 int16_t any_key_pressed();
 void update_clock();
+// The clock's count without its box, for a front end that shows no time:
+// whether a refresh is due (more than a second's ticks since the last), the
+// refresh counted (the autosave at the 601st), and the millisecond
+// (platform_now_ms) at which the next falls due.
+bool clock_refresh_due();
+void clock_refreshed();
+uint64_t clock_next_refresh_ms();
 // Puts this piece back as the program finds it at start.
 void reset_keyboard_state();

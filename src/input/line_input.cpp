@@ -62,12 +62,15 @@ uint8_t line_input_step(char* text, uint16_t* key, int16_t window) {
   draw_text(static_cast<int16_t>(rec.text_x + width), rec.text_y, "_");
 
   uint8_t c = wait_key(key);
+  return line_input_key(text, c, *key, window);
+}
 
+uint8_t line_input_key(char* text, uint8_t c, uint16_t key, int16_t window) {
   if (window != SLOT_HELP_LINE) {
     if (!accepted_in_line(c)) return 0;
     c = apply_vowel_rule(c);
   }
-  if (hands_to_caller(*key)) return 0;
+  if (hands_to_caller(key)) return 0;
 
   size_t length = std::strlen(text);
   if (c >= 32 && c <= 127) {
@@ -76,6 +79,13 @@ uint8_t line_input_step(char* text, uint16_t* key, int16_t window) {
   }
   if (c == KEY_BACKSPACE && length > 0) text[length - 1] = '\0';
   return c;
+}
+
+void type_character(char* text, uint8_t c, size_t limit, int16_t window) {
+  if (std::strlen(text) > limit) text[limit] = '\0';
+  // A line of text holds no editing keys.
+  if (c == KEY_BACKSPACE || c == KEY_ENTER || c == KEY_ESC) return;
+  line_input_key(text, c, c, window);
 }
 
 uint8_t wait_key(uint16_t* key) {

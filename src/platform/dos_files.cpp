@@ -3,13 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <linux/openat2.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+// The page's file system has no openat2; a walk there goes a part at a time.
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define KESTRIM_OPENAT2 1
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -288,12 +292,19 @@ constexpr int MOST_LINKS = 40;
 // none of them may be a link, and then nothing on the way needs a look.
 Fd open_directories_at_once(int dir, const std::string& way) {
   if (!one_call_walks || !kernel_walks_in_one_call) return Fd();
+#ifdef KESTRIM_OPENAT2
   open_how how{};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
   const long fd = syscall(SYS_openat2, dir, way.c_str(), &how, sizeof how);
   if (fd < 0 && (errno == ENOSYS || errno == EPERM)) kernel_walks_in_one_call = false;
   return Fd(static_cast<int>(fd));
+#else
+  (void)dir;
+  (void)way;
+  kernel_walks_in_one_call = false;
+  return Fd();
+#endif
 }
 
 enum class LinkRead { TEXT, GONE, REFUSED };
@@ -585,7 +596,14 @@ mode_t new_file_mode() {
 std::string unique_part() {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char random[6];
-  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+#ifdef __EMSCRIPTEN__
+  // The page has the browser's random numbers, and no getrandom.
+  const bool got = getentropy(random, sizeof random) == 0;
+#else
+  const bool got =
+      getrandom(random, sizeof random, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof random);
+#endif
+  if (!got) {
     static unsigned long counter = 0;
     unsigned long mix = static_cast<unsigned long>(time(nullptr)) * 2654435761u ^
                         static_cast<unsigned long>(getpid()) << 16 ^ ++counter * 40503u;

@@ -191,7 +191,13 @@ int idle_wait_ms() {
   return static_cast<int>(std::min<uint64_t>(longest, wake_at_ms - now));
 }
 
-void on_quit_signal(int) { quit_requested.store(true, std::memory_order_relaxed); }
+// The signal that asked, for a front end that tells it in its exit status.
+std::atomic<int> quit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler sets it");
+void on_quit_signal(int sig) {
+  quit_signal.store(sig, std::memory_order_relaxed);
+  quit_requested.store(true, std::memory_order_relaxed);
+}
 void on_broken_pipe(int) {}
 
 void nothing_lost(const char*) {}
@@ -277,8 +283,10 @@ void platform_sleep_ms(unsigned ms) {
 
 bool platform_quit_requested() { return quit_requested.load(std::memory_order_relaxed); }
 void platform_request_quit() { quit_requested.store(true, std::memory_order_relaxed); }
+int platform_quit_signal() { return quit_signal.load(std::memory_order_relaxed); }
 void platform_clear_quit() {
   quit_requested.store(false, std::memory_order_relaxed);
+  quit_signal.store(0, std::memory_order_relaxed);
   ending_without_display = false;
 }
 

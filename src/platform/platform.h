@@ -54,6 +54,8 @@ void platform_sleep_ms(unsigned ms);
 // The window's close button or a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
 // asked the program to end.
 bool platform_quit_requested();
+// The signal that asked, 0 when none did.
+int platform_quit_signal();
 void platform_install_signal_handlers();
 [[noreturn]] void platform_exit(int code);
 // The backend's message box; nothing without one.

@@ -25,3 +25,8 @@ LaunchPlan plan_launch(const std::string& executable_path);
 bool carry_out_launch(const LaunchPlan& plan);
 // Both, for the program's real start.
 void prepare_run_directory();
+// Started with standard input, output or error closed (as some launchers
+// do), the next file opened would take its number: the display's connection
+// would get the start-up lines written into it. Each closed one reads and
+// writes nothing instead.
+void open_closed_standard_descriptors();

@@ -62,12 +62,8 @@ void welcome() {
     if (getpixel(s.x, s.y) != GUARD_COLOUR) putpixel(s.x, s.y, colour);
   }
 
-  print_in_window(
-      "\rWELCOME TO VELUNDRA!\r\r"
-      "   TALK WITH KESTRIM.\r\r"
-      "   WISH YOU GOOD LUCK!\r",
-      window, PRINT_GREETING, 0, 5);
-  speak("Hello.          Welcome   to    Velundra.");
+  print_in_window(WELCOME_GREETING, window, PRINT_GREETING, 0, 5);
+  speak(WELCOME_SPOKEN);
   press_any_key_prompt();
 
   // The stars twinkle until a key comes; the key only ends the twinkling.
@@ -93,9 +89,7 @@ void welcome() {
 
   system_message("");
   clear_window(window);
-  introduce("My name is KESTRIM", "My name is  kestrim");
-  introduce("I want to talk with You", "i want to  talk with  you");
-  introduce("Input Your questions", "input  your  questions");
+  for (const Introduction& line : INTRODUCTION) introduce(line.shown, line.spoken);
 }
 
 void press_any_key_prompt() {

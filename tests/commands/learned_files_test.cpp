@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,19 +203,35 @@ TEST_F(Learned, SaveIntoAReadOnlyDirectoryLeavesTheOldFilesWhole) {
 
 TEST_F(Learned, ASaveKilledMidwayLeavesTheOldOrTheNewFile) {
   // A child saves two alternating memories as fast as it can; it is killed at
-  // odd moments, and each time the file must be one of them whole.
+  // odd moments, and each time the file must be one of them whole. It tells
+  // once its first save is whole, so that every kill falls among the saves
+  // that follow, however slow the machine.
   for (int round = 0; round < 12; ++round) {
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     const pid_t child = fork();
+    ASSERT_GE(child, 0);
     if (child == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      close(started[0]);
       for (uint16_t fill = 0;; fill = static_cast<uint16_t>(~fill)) {
         for (auto& w : bit_memory) w = fill;
         memory_op(0, MEMORY_SAVE);
+        if (fill == 0 && started[1] >= 0) {
+          if (write(started[1], "s", 1) != 1 || close(started[1]) != 0) _exit(3);
+          started[1] = -1;
+        }
       }
     }
-    usleep(3000 + round * 1700);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    if (!dir.exists("KESTRIM.m0")) continue;  // killed before the first save ended
+    close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1) << "the first save of round " << round;
+    close(started[0]);
+    usleep(static_cast<useconds_t>(round * 1700));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     const Bytes m0 = dir.read("KESTRIM.m0");
     ASSERT_EQ(m0.size(), 32775u) << "round " << round;
     const unsigned char first = m0[7];

@@ -177,6 +177,37 @@ TEST_F(Dictionary, FailedIndexWriteKeepsTheNewWords) {
   EXPECT_EQ(text(dir.read("kestrim.ind")), "ONE   TWO   ");
 }
 
+// A store whose record could not be written keeps the translation until a
+// save writes it; a later store of the same word replaces what is kept, so
+// the save never writes an older translation over the newer.
+TEST_F(Dictionary, ATranslationKeptUnwrittenGivesWayToANewerStoreOfTheWord) {
+  const struct {
+    const char* name;
+    bool second_fails;
+    const char *second_word, *second_text;
+    std::string records;  // kestrim.dat after the save
+    const char* one;      // ONE's translation then
+  } cases[] = {
+      {"the second store written", false, "ONE", "newer", record("newer"), "newer"},
+      {"the second store kept as well", true, "ONE", "newer", record("newer"), "newer"},
+      {"another word written", false, "TWO", "two", record("older") + record("two"), "older"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    files("ONE   ", record("one"));
+    load_dictionary();
+    dos_files_fail_writes(true);
+    store("ONE", "older");
+    dos_files_fail_writes(c.second_fails);
+    store(c.second_word, c.second_text);
+    dos_files_fail_writes(false);
+    ASSERT_TRUE(save_dictionary_index());
+    EXPECT_EQ(text(dir.read("kestrim.dat")), c.records);
+    load_dictionary();
+    EXPECT_EQ(lookup("ONE"), c.one);
+  }
+}
+
 TEST_F(Dictionary, StorageGrowsPastAHundredNewWords) {
   files("", "");
   load_dictionary();

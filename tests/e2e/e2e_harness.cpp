@@ -142,6 +142,7 @@ bool tool_on_path(const std::string& name) {
 }  // namespace
 
 std::string kestrim_path() { return KESTRIM_E2E_KESTRIM; }
+std::string kestrim_text_path() { return KESTRIM_E2E_KESTRIM_TEXT; }
 std::string probe_path() { return KESTRIM_E2E_PROBE; }
 std::string build_dir() { return KESTRIM_E2E_BUILD_DIR; }
 std::string data_dir() { return KESTRIM_E2E_DATA_DIR; }

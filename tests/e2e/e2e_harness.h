@@ -18,6 +18,7 @@ namespace e2e {
 
 // The programs and data of this build.
 std::string kestrim_path();
+std::string kestrim_text_path();  // kestrim-text, the terminal's program
 std::string probe_path();
 std::string build_dir();
 std::string data_dir();  // what a run directory needs (build/data)

@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "e2e_harness.h"
 
@@ -23,19 +26,44 @@ struct HostileStart : e2e::ProgramTest {
   }
 };
 
-// Standard input, output and error all closed: the window still comes, the
-// run goes on as ever and F7 ends it with what was learned saved.
-TEST_F(HostileStart, WithTheStandardDescriptorsClosedTheWindowComesAndF7Ends) {
-  ASSERT_TRUE(
-      session.start("/bin/sh", {"-c", "exec \"$0\" <&- >&- 2>&-", e2e::kestrim_path()}, dir.path))
-      << session.diagnostics();
-  ASSERT_TRUE(session.find_window()) << session.diagnostics();
-  ASSERT_TRUE(session.type("1"));
-  ASSERT_TRUE(session.type("HELLO"));
-  ASSERT_TRUE(session.key("Return"));
-  ASSERT_TRUE(session.key("F7"));
-  EXPECT_EQ(end_code(), 1);
-  EXPECT_TRUE(saved());
+// Standard input, output and error closed, all three or one alone: each
+// closed one reads and writes nothing (it is /dev/null, never a file or the
+// display's connection that the run opens after), the window still comes,
+// the run goes on as ever and F7 ends it with what was learned saved.
+TEST_F(HostileStart, WithStandardDescriptorsClosedEachIsNothingAndTheRunGoesOn) {
+  const struct {
+    const char* name;
+    const char* closing;
+    std::vector<int> closed;
+  } cases[] = {
+      {"all three", "<&- >&- 2>&-", {0, 1, 2}},
+      {"standard error alone", "2>&-", {2}},
+      {"standard input alone", "<&-", {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"KESTRIM.m0", "KESTRIM.ch"}) std::filesystem::remove(dir.file(name));
+    e2e::Session run;
+    ASSERT_TRUE(run.server_ok());
+    ASSERT_TRUE(run.start(
+        "/bin/sh", {"-c", std::string("exec \"$0\" ") + c.closing, e2e::kestrim_path()}, dir.path))
+        << run.diagnostics();
+    ASSERT_TRUE(run.find_window()) << run.diagnostics();
+    for (int fd : c.closed) {
+      const std::string link = "/proc/" + std::to_string(run.pid()) + "/fd/" + std::to_string(fd);
+      std::error_code error;
+      EXPECT_EQ(std::filesystem::read_symlink(link, error).string(), "/dev/null")
+          << "descriptor " << fd << (error ? ": " + error.message() : "");
+    }
+    ASSERT_TRUE(run.type("1"));
+    ASSERT_TRUE(run.type("HELLO"));
+    ASSERT_TRUE(run.key("Return"));
+    ASSERT_TRUE(run.key("F7"));
+    int code = -1;
+    EXPECT_TRUE(run.wait_exit(15000, &code)) << run.diagnostics();
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(saved());
+  }
 }
 
 // The box of a second start carries the class of the program's window, and

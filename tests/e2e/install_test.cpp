@@ -15,11 +15,11 @@
 #ifndef KESTRIM_CMAKE_COMMAND
 #define KESTRIM_CMAKE_COMMAND "cmake"
 #endif
-#ifndef KESTRIM_CPACK_COMMAND
-#define KESTRIM_CPACK_COMMAND "cpack"
-#endif
 #ifndef KESTRIM_SOURCE_DIR
 #define KESTRIM_SOURCE_DIR "."
+#endif
+#ifndef KESTRIM_CPACK_COMMAND
+#define KESTRIM_CPACK_COMMAND "cpack"
 #endif
 
 namespace fs = std::filesystem;
@@ -69,8 +69,9 @@ struct Installation : ::testing::Test {
 };
 
 TEST_F(Installation, EveryFileIsInPlace) {
-  for (const char* file : {"bin/kestrim", "bin/kestrim-chip-convert", "libexec/kestrim/read",
-                           "share/kestrim/chip.map", "share/kestrim/help.hlp"}) {
+  for (const char* file :
+       {"bin/kestrim", "bin/kestrim-text", "bin/kestrim-chip-convert", "libexec/kestrim/read",
+        "share/kestrim/chip.map", "share/kestrim/help.hlp"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
   }
   EXPECT_EQ(fs::file_size(prefix + "/share/kestrim/chip.map"), 12566u);
@@ -99,7 +100,8 @@ TEST_F(Installation, EveryFileIsInPlace) {
   // The picture the metainfo shows is installed too, beside the README that names it.
   EXPECT_TRUE(is_png(prefix + "/share/doc/kestrim/main_screen.png"));
   EXPECT_EQ(e2e::read_file(prefix + "/share/doc/kestrim/README.gz").rfind("\x1f\x8b", 0), 0u);
-  for (const char* page : {"man6/kestrim.6.gz", "man1/kestrim-chip-convert.1.gz"}) {
+  for (const char* page :
+       {"man6/kestrim.6.gz", "man6/kestrim-text.6.gz", "man1/kestrim-chip-convert.1.gz"}) {
     EXPECT_EQ(e2e::read_file(prefix + "/share/man/" + page).rfind("\x1f\x8b", 0), 0u) << page;
   }
   // The licence with the fonts' whole acknowledgement, both of its parts.
@@ -235,19 +237,34 @@ TEST_F(Installation, UninstallRemovesWhatTheInstallationWroteAndNothingElse) {
   EXPECT_EQ(files_under(prefix), users_only) << target.out;
 }
 
-TEST_F(Installation, StripInstallStripsBothPrograms) {
+TEST_F(Installation, StripInstallStripsEveryProgram) {
   const std::string stripped = root.file("stripped");
   const e2e::RunResult r = e2e::run(
       {KESTRIM_CMAKE_COMMAND, "--install", e2e::build_dir(), "--prefix", stripped, "--strip"}, {},
       60000);
   ASSERT_EQ(r.exit_code, 0) << r.out;
-  for (const char* program : {"bin/kestrim", "bin/kestrim-chip-convert"}) {
+  for (const char* program : {"bin/kestrim", "bin/kestrim-text", "bin/kestrim-chip-convert"}) {
     SCOPED_TRACE(program);
     EXPECT_TRUE(has_symbols(prefix + "/" + program)) << "a plain install keeps them";
     EXPECT_FALSE(has_symbols(stripped + "/" + program));
     const e2e::RunResult version = e2e::run({stripped + "/bin/kestrim", "--version"});
     EXPECT_EQ(version.exit_code, 0) << "the stripped program still runs";
   }
+}
+
+// kestrim-text, installed beside the window, works where the window would:
+// a fresh user's data directory, seeded from the installation.
+TEST_F(Installation, TheTextProgramLearnsIntoTheSameDataDirectory) {
+  const e2e::RunResult r =
+      e2e::run({"sh", "-c", "cd \"$1\" && printf 'HELLO FROM EARTH\\n' | \"$2\"", "sh", start_dir,
+                prefix + "/bin/kestrim-text"},
+               user_env(root.file("said.wav")));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, ".\n");
+  EXPECT_EQ(names_in(start_dir), std::vector<std::string>{}) << "the start directory stays empty";
+  EXPECT_EQ(fs::file_size(user_dir + "/chip.map"), 12566u) << "seeded from the installation";
+  EXPECT_EQ(e2e::read_file(user_dir + "/KESTRIM.m0").size(), 32775u);
+  EXPECT_NE(e2e::read_file(user_dir + "/KESTRIM.ch").find('H', 7), std::string::npos);
 }
 
 TEST_F(Installation, FreshUserLearnsIntoTheDataDirectoryAndASecondStartKeepsIt) {

@@ -39,10 +39,11 @@ TEST(DebianPackage, BuildsAGameHardenedAsDebianBuildsAndLintianFindsNoError) {
 
   // A game, where Debian keeps games, with the desktop entry starting it there.
   const e2e::RunResult listed = e2e::run({"dpkg-deb", "--contents", deb});
-  for (const char* file : {"./usr/games/kestrim", "./usr/games/kestrim-chip-convert",
-                           "./usr/share/doc/kestrim/copyright", "./usr/share/doc/kestrim/README.gz",
-                           "./usr/share/doc/kestrim/main_screen.png",
-                           "./usr/share/man/man6/kestrim.6.gz", "./usr/share/kestrim/chip.map"}) {
+  for (const char* file :
+       {"./usr/games/kestrim", "./usr/games/kestrim-text", "./usr/games/kestrim-chip-convert",
+        "./usr/share/man/man6/kestrim-text.6.gz", "./usr/share/doc/kestrim/copyright",
+        "./usr/share/doc/kestrim/README.gz", "./usr/share/doc/kestrim/main_screen.png",
+        "./usr/share/man/man6/kestrim.6.gz", "./usr/share/kestrim/chip.map"}) {
     EXPECT_NE(listed.out.find(std::string(file) + "\n"), std::string::npos) << file;
   }
   EXPECT_EQ(listed.out.find("./usr/bin/"), std::string::npos) << listed.out;

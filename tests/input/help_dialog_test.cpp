@@ -340,6 +340,81 @@ TEST_F(ShippedHelpDialog, GeneralPage) {
   EXPECT_TRUE(matches_golden_rect("help_dialog_general", 115, 87, 414, 312));
 }
 
+// The references told to a reader as "number count line column words",
+// from the n-th telling on.
+std::vector<std::string> told(size_t from = 0) {
+  std::vector<std::string> out;
+  for (const headless::Shown& s : headless::shown_texts())
+    if (s.kind == ShownText::HELP_REFERENCE) out.push_back(s.text);
+  return out.size() > from ? std::vector<std::string>(out.begin() + from, out.end())
+                           : std::vector<std::string>{};
+}
+
+TEST_F(HelpDialogTest, TheReferenceSelectedIsToldAsThePointerMovesItAndNotAgainWhileItRests) {
+  ASSERT_EQ(run("C"), kPieceScriptExhausted);  // lays the hot spots out
+  const size_t before = told().size();
+  settle();
+  pointer_rests(inside(22).first, inside(22).second);
+  pointer_rests(inside(22).first + 1, inside(22).second);
+  pointer_rests(inside(24).first, inside(24).second);
+  ASSERT_EQ(run("C"), kPieceScriptExhausted);
+  // Each page's own lines: the title, then one reference a line.
+  EXPECT_EQ(told(before + 1), (std::vector<std::string>{"2 4 2 0 b", "4 4 4 0 d"}));
+}
+
+struct ToldCase {
+  const char* name;
+  std::vector<std::string> boxes;  // the page's lines after its title
+  std::vector<unsigned> keys;
+  std::vector<std::string> told;
+};
+
+void PrintTo(const ToldCase& c, std::ostream* os) { *os << c.name; }
+
+class ToldReferences : public HelpDialogTest, public ::testing::WithParamInterface<ToldCase> {};
+
+TEST_P(ToldReferences, AsTheKeysMoveTheSelection) {
+  const ToldCase& c = GetParam();
+  std::vector<std::string> lines = {"Title"};
+  lines.insert(lines.end(), c.boxes.begin(), c.boxes.end());
+  use_help_file(topic_bytes("C", lines) + topic_bytes("CA", page("Page CA", 2)));
+  for (unsigned k : c.keys) send({k});
+  ASSERT_EQ(run("C"), kPieceScriptExhausted);
+  EXPECT_EQ(told(), c.told);
+}
+
+// The eleventh reference stands for every one after it: what Enter follows.
+std::vector<std::string> twelve_boxes() {
+  std::string line;
+  for (char c = 'a'; c <= 'l'; ++c) line += BOX3 + std::string(1, c);
+  return {line};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToldReferences,
+    ::testing::Values(ToldCase{"TheFirstWithThePageThenEachArrowEvenAtTheEnds",
+                               {BOX3 + "a", BOX3 + "b"},
+                               {U, R, R, L},
+                               {"1 2 1 0 a", "1 2 1 0 a", "2 2 2 0 b", "2 2 2 0 b", "1 2 1 0 a"}},
+                      ToldCase{"WordsWithoutTheBlanksAroundThemWhereTheyStand",
+                               {"", "  see " + BOX20 + " two words ", "\t" + BOX3 + "x"},
+                               {R},
+                               {"1 2 1 7 two words", "2 2 2 1 x"}},
+                      ToldCase{
+                          "OnlyWhatStandsInTheBox", {BOX3 + "x          tail"}, {}, {"1 1 1 0 x"}},
+                      ToldCase{"AFollowedPageTellsItsOwnFirst",
+                               {BOX3 + "a"},
+                               {ENTER, R},
+                               {"1 1 1 0 a", "1 2 1 0 a", "2 2 2 0 b"}},
+                      ToldCase{"NoneOnAPageWithout", {"no boxes"}, {R, D}, {}},
+                      ToldCase{"TheEleventhForAllAfterIt",
+                               twelve_boxes(),
+                               {R, R, R, R, R, R, R, R, R, R, R},
+                               {"1 11 1 0 a", "2 11 1 1 b", "3 11 1 2 c", "4 11 1 3 d",
+                                "5 11 1 4 e", "6 11 1 5 f", "7 11 1 6 g", "8 11 1 7 h",
+                                "9 11 1 8 i", "10 11 1 9 j", "11 11 1 10 k", "11 11 1 10 k"}}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
 // The main screen's HELP command: F1 or a click on the HELP button while a
 // line is typed opens the viewer on the main-screen page.
 class MainScreenHelp : public HelpScreenTest, public ::testing::WithParamInterface<const char*> {};

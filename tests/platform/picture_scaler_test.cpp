@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/framebuffer.h"
 
 namespace {
 
@@ -132,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AnyWindowSize,
                                            Size{1000, 600}, Size{1281, 961}, Size{1920, 1080}),
                          [](const auto& case_info) { return name_of(case_info.param); });
 
-TEST(PictureLayout, WholeScalesAreCentredAndPointsGoBackToTheirPixel) {
+TEST(PictureScaler, WholeScalesAreCentredAndPointsGoBackToTheirPixel) {
   const struct {
     Size window;
     double scale;
@@ -160,6 +164,300 @@ TEST(PictureLayout, WholeScalesAreCentredAndPointsGoBackToTheirPixel) {
       EXPECT_EQ(bx, sx) << name_of(c.window);
       EXPECT_EQ(by, sy) << name_of(c.window);
     }
+  }
+}
+
+// The window's arithmetic, apart from any window: which window pixels show a
+// screen area, which parts of the screen changed, the scaled picture itself
+// and the palette's colours.
+
+TEST(PictureScaler, AWindowAreaCoversEveryPixelOfTheScreenAreaRoundedOutwards) {
+  const PictureLayout two = {100, 50, 1280, 960, 2};
+  const PictureLayout half = {0, 120, 320, 240, 0.5};
+  const struct {
+    PictureLayout layout;
+    Area screen, want;
+  } cases[] = {
+      {two, {0, 0, 640, 480}, {100, 50, 1280, 960}},
+      {two, {3, 5, 1, 1}, {106, 60, 2, 2}},
+      {two, {639, 479, 1, 1}, {1378, 1008, 2, 2}},
+      {half, {3, 5, 1, 1}, {1, 122, 1, 1}},  // 1.5..2 and 2.5..3: out to 1..2 and 2..3
+      {half, {2, 4, 2, 2}, {1, 122, 1, 1}},
+      {half, {3, 3, 2, 2}, {1, 121, 2, 2}},
+      {half, {630, 470, 10, 10}, {315, 355, 5, 5}},
+  };
+  for (const auto& c : cases) {
+    const Area got = window_area(c.layout, c.screen);
+    SCOPED_TRACE(std::to_string(c.screen.x) + "," + std::to_string(c.screen.y) + " scale " +
+                 std::to_string(c.layout.scale));
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.w, c.want.w);
+    EXPECT_EQ(got.h, c.want.h);
+  }
+}
+
+TEST(PictureScaler, ChangedAreasAreTheChangedColumnsOfEachSixteenRowBand) {
+  std::vector<uint8_t> before(SCREEN_W * SCREEN_H, 0), now(before);
+  Area areas[MAX_BANDS];
+  EXPECT_EQ(changed_areas(now.data(), before.data(), areas), 0);
+
+  now[5 * SCREEN_W + 10] = 1;     // band 0
+  now[12 * SCREEN_W + 300] = 2;   // band 0 again, further right
+  now[16 * SCREEN_W + 0] = 3;     // band 1, first column
+  now[479 * SCREEN_W + 639] = 4;  // the last band, last column
+  ASSERT_EQ(changed_areas(now.data(), before.data(), areas), 3);
+  const Area want[] = {{10, 0, 291, 16}, {0, 16, 1, 16}, {639, 464, 1, 16}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(areas[i].x, want[i].x) << i;
+    EXPECT_EQ(areas[i].y, want[i].y) << i;
+    EXPECT_EQ(areas[i].w, want[i].w) << i;
+    EXPECT_EQ(areas[i].h, want[i].h) << i;
+  }
+}
+
+// Every window pixel of the picture shows the screen pixel under it.
+TEST(PictureScaler, TheScaledPictureShowsTheScreenPixelUnderEachWindowPixel) {
+  std::vector<uint8_t> screen(SCREEN_W * SCREEN_H);
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < SCREEN_W; ++x)
+      screen[y * SCREEN_W + x] = static_cast<uint8_t>((x * 7 + y * 3) & 15);
+  uint32_t lut[16];
+  for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x111111);
+
+  for (const auto& size : {std::pair{640, 480}, {1300, 970}, {1920, 1440}, {500, 400}}) {
+    PictureScaler scaler;
+    scaler_setup(scaler, size.first, size.second, Scaling::WHOLE);
+    const PictureLayout& l = scaler.layout;
+    std::vector<uint32_t> window(static_cast<size_t>(size.first) * size.second, 0);
+    scale_picture_area(scaler, screen.data(), lut, {l.x, l.y, l.w, l.h},
+                       {window.data(), size.first * 4});
+    int wrong = 0;
+    for (int wy = l.y; wy < l.y + l.h; ++wy)
+      for (int wx = l.x; wx < l.x + l.w; ++wx) {
+        int sx = 0, sy = 0;
+        window_to_screen(l, wx, wy, &sx, &sy);
+        wrong +=
+            window[static_cast<size_t>(wy) * size.first + wx] != lut[screen[sy * SCREEN_W + sx]];
+      }
+    EXPECT_EQ(wrong, 0) << size.first << "x" << size.second;
+    EXPECT_EQ(window[0], l.x > 0 || l.y > 0 ? 0u : lut[screen[0]]) << "the letterbox is left alone";
+  }
+}
+
+TEST(PictureScaler, PaletteEntriesBecomeOpaqueColoursOfFullRange) {
+  EXPECT_EQ(palette_argb({0, 0, 0}), 0xFF000000u);
+  EXPECT_EQ(palette_argb({63, 63, 63}), 0xFFFFFFFFu);
+  EXPECT_EQ(palette_argb({42, 21, 0}), 0xFFAA5500u);
+}
+
+// Turning the screen's colour indices into window pixels: every scale a
+// window can show (whole numbers and shrunk pictures), for the whole picture
+// and for areas that start and end inside a screen pixel's group.
+
+TEST(PictureScaler, EveryWindowPixelShowsItsScreenPixelAndNothingOutsideTheAreaChanges) {
+  std::vector<uint8_t> pixels(SCREEN_W * SCREEN_H);
+  for (int i = 0; i < SCREEN_W * SCREEN_H; ++i) {
+    pixels[i] = static_cast<uint8_t>((i * 7 + i / SCREEN_W * 3) % 16);
+  }
+  uint32_t lut[16];
+  for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x10203);
+
+  // Scales 1 to 5, a letterboxed window, and pictures shrunk to fit.
+  const Size sizes[] = {{640, 480},   {1280, 960},  {1920, 1440}, {2560, 1920},
+                        {3200, 2400}, {1000, 1000}, {320, 240},   {500, 470}};
+  // Screen areas: the whole screen, and areas whose edges fall anywhere.
+  const Area screen_areas[] = {
+      {0, 0, SCREEN_W, SCREEN_H}, {1, 1, 1, 1}, {3, 17, 250, 33}, {629, 470, 11, 10}, {0, 5, 7, 3}};
+  for (const Size& size : sizes) {
+    PictureScaler scaler;
+    scaler_setup(scaler, size.w, size.h, Scaling::WHOLE);
+    const PictureLayout& l = scaler.layout;
+    for (const Area& screen_area : screen_areas) {
+      SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << ", area at " << screen_area.x
+                                      << "," << screen_area.y);
+      const Area a = window_area(l, screen_area);
+      // Window areas may also start inside a group when a change is drawn
+      // window pixel by window pixel; the same area a pixel in covers that.
+      for (const Area& area : {a, Area{a.x + 1, a.y, a.w > 2 ? a.w - 2 : a.w, a.h}}) {
+        std::vector<uint32_t> out(static_cast<size_t>(size.w) * size.h, kUntouched);
+        scale_picture_area(scaler, pixels.data(), lut, area, {out.data(), size.w * 4});
+        for (int y = 0; y < size.h; ++y) {
+          for (int x = 0; x < size.w; ++x) {
+            const uint32_t got = out[static_cast<size_t>(y) * size.w + x];
+            const bool inside =
+                x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+            uint32_t want = kUntouched;
+            if (inside) {
+              const int sx = scaler.column_source[x - l.x], sy = scaler.row_source[y - l.y];
+              want = lut[pixels[sy * SCREEN_W + sx]];
+            }
+            ASSERT_EQ(got, want) << "window pixel " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The picture's sharp scales: where a whole-number scale gives way to one
+// that fills the space, how a space pixel goes back to its screen pixel (the
+// mouse), and that the drawing agrees with that: every space pixel inside a
+// screen pixel has its colour, the one an edge falls in mixes the two sides,
+// mostly of the screen pixel the mouse gives for it.
+
+std::string name_of(int w, int h, Scaling s) {
+  return std::to_string(w) + "x" + std::to_string(h) + (s == Scaling::WHOLE ? " whole" : " sharp");
+}
+
+TEST(PictureScaler, AWholeNumberScaleIsKeptWhileItFillsFourFifthsOfTheLimitingSide) {
+  const struct {
+    int w, h;
+    Scaling scaling;
+    PictureLayout want;
+  } cases[] = {
+      {640, 480, Scaling::SHARP, {0, 0, 640, 480, 1}},
+      // Exactly four fifths of the height: kept; a pixel more: filled.
+      {800, 600, Scaling::SHARP, {80, 60, 640, 480, 1}},
+      {801, 601, Scaling::SHARP, {0, 0, 801, 601, 801 / 640.0}},
+      {1000, 600, Scaling::SHARP, {180, 60, 640, 480, 1}},
+      {1600, 1200, Scaling::SHARP, {160, 120, 1280, 960, 2}},
+      {1601, 1201, Scaling::SHARP, {0, 0, 1601, 1201, 1601 / 640.0}},
+      {1920, 1080, Scaling::SHARP, {320, 60, 1280, 960, 2}},
+      {1280, 1024, Scaling::SHARP, {0, 32, 1280, 960, 2}},
+      // A laptop's page and window, a monitor's page: the height filled.
+      {1366, 632, Scaling::SHARP, {261, 0, 843, 632, 843 / 640.0}},
+      {1366, 728, Scaling::SHARP, {197, 0, 971, 728, 971 / 640.0}},
+      {1920, 945, Scaling::SHARP, {330, 0, 1260, 945, 1260 / 640.0}},
+      // Narrower than four to three, the width limits: a phone upright.
+      {700, 1000, Scaling::SHARP, {30, 260, 640, 480, 1}},
+      {1081, 2000, Scaling::SHARP, {0, 594, 1081, 811, 1081 / 640.0}},
+      // Whole pixels only: however much border.
+      {801, 601, Scaling::WHOLE, {80, 60, 640, 480, 1}},
+      {1366, 632, Scaling::WHOLE, {363, 76, 640, 480, 1}},
+      {1601, 1201, Scaling::WHOLE, {160, 120, 1280, 960, 2}},
+      // Smaller than the picture: shrunk either way.
+      {320, 240, Scaling::SHARP, {0, 0, 320, 240, 0.5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(name_of(c.w, c.h, c.scaling));
+    const PictureLayout got = picture_layout(c.w, c.h, c.scaling);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.w, c.want.w);
+    EXPECT_EQ(got.h, c.want.h);
+    EXPECT_DOUBLE_EQ(got.scale, c.want.scale);
+    EXPECT_EQ(whole_scale_layout(got), c.want.scale == std::floor(c.want.scale));
+  }
+}
+
+// Space sizes at scales between 1 and 3, whole and not.
+const int kLengths[] = {640, 641, 700, 843, 971, 1081, 1260, 1280, 1601, 1919};
+
+TEST(PictureScaler, ASpacePixelGoesToTheScreenPixelUnderItsMiddleAndBack) {
+  for (int w : kLengths) {
+    SCOPED_TRACE(w);
+    const int h = static_cast<int>(std::lround(w * 0.75));
+    const PictureLayout layout = {7, 3, w, h, w / 640.0};
+    std::vector<int> per_screen_pixel(SCREEN_W, 0);
+    for (int i = 0; i < w; ++i) {
+      int sx = -1, sy = -1;
+      window_to_screen(layout, layout.x + i, layout.y, &sx, &sy);
+      // The middle of space pixel i, in screen pixels.
+      ASSERT_EQ(sx, static_cast<int>(std::floor((i + 0.5) * SCREEN_W / w))) << "space pixel " << i;
+      ++per_screen_pixel[sx];
+    }
+    const int n = w / SCREEN_W;
+    for (int s = 0; s < SCREEN_W; ++s) {
+      ASSERT_TRUE(per_screen_pixel[s] == n || per_screen_pixel[s] == n + 1)
+          << "screen pixel " << s << " has " << per_screen_pixel[s];
+      int wx, wy, bx, by;
+      screen_to_window(layout, s, s * SCREEN_H / SCREEN_W, &wx, &wy);
+      window_to_screen(layout, wx, wy, &bx, &by);
+      ASSERT_EQ(bx, s);
+      ASSERT_EQ(by, s * SCREEN_H / SCREEN_W);
+    }
+  }
+}
+
+uint32_t grey(int v) { return 0xFF000000u | static_cast<uint32_t>(v) * 0x010101u; }
+
+// A screen of stripes one pixel wide (across or down), in greys far apart.
+std::vector<uint8_t> stripes(bool across) {
+  std::vector<uint8_t> screen(SCREEN_W * SCREEN_H);
+  for (int y = 0; y < SCREEN_H; ++y)
+    for (int x = 0; x < SCREEN_W; ++x)
+      screen[y * SCREEN_W + x] = static_cast<uint8_t>(((across ? x : y) * 7) % 16);
+  return screen;
+}
+
+TEST(PictureScaler, TheDrawingMixesOnlyWhereAnEdgeFallsAndMostlyAsTheMouseSees) {
+  uint32_t lut[16];
+  for (int i = 0; i < 16; ++i) lut[i] = grey(i * 17);
+  for (int w : kLengths) {
+    for (bool across : {true, false}) {
+      SCOPED_TRACE(std::to_string(w) + (across ? " across" : " down"));
+      const int h = static_cast<int>(std::lround(w * 0.75));
+      PictureScaler scaler;
+      scaler_setup_layout(scaler, {0, 0, w, h, w / 640.0}, true);
+      const std::vector<uint8_t> screen = stripes(across);
+      std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
+      scale_picture_area(scaler, screen.data(), lut, {0, 0, w, h}, {out.data(), w * 4});
+      const int length = across ? w : h, screen_length = across ? SCREEN_W : SCREEN_H;
+      const double scale = static_cast<double>(length) / screen_length;
+      int mixed = 0;
+      for (int i = 0; i < length; ++i) {
+        int sx, sy;
+        window_to_screen(scaler.layout, across ? i : 0, across ? 0 : i, &sx, &sy);
+        const int s = across ? sx : sy;
+        const int own = lut[screen[across ? s : s * SCREEN_W]] & 0xFF;
+        const int got = out[across ? i : static_cast<size_t>(i) * w] & 0xFF;
+        const int side = i < s * scale - 1e-9 ? -1 : i + 1 > (s + 1) * scale + 1e-9 ? 1 : 0;
+        if (side == 0) {
+          ASSERT_EQ(got, own) << "space pixel " << i << " lies in screen pixel " << s;
+          continue;
+        }
+        const int n = s + side;
+        const int other = lut[screen[across ? n : n * SCREEN_W]] & 0xFF;
+        // The share of the other side, as the space pixel covers it.
+        const double edge = (side < 0 ? s : s + 1) * scale;
+        const double share = side < 0 ? edge - i : i + 1 - edge;
+        ASSERT_NEAR(got, own + (other - own) * share, 1.5) << "space pixel " << i;
+        ASSERT_LE(std::abs(got - own), std::abs(got - other) + 1) << "space pixel " << i;
+        mixed += got != own;
+      }
+      if (length % screen_length != 0) {
+        EXPECT_GT(mixed, 0);
+      } else {
+        EXPECT_EQ(mixed, 0) << "a whole-number scale has no mixed pixels";
+      }
+    }
+  }
+}
+
+// What a change redraws is what a whole redraw would show: the area's space
+// pixels reach out to every pixel the changed screen pixels colour, mixed
+// edges included.
+TEST(PictureScaler, RedrawingAChangedAreaGivesTheWholeRedrawsPixels) {
+  uint32_t lut[16];
+  for (int i = 0; i < 16; ++i) lut[i] = grey(i * 17);
+  for (int w : {843, 971, 1260}) {
+    SCOPED_TRACE(w);
+    const int h = static_cast<int>(std::lround(w * 0.75));
+    PictureScaler scaler;
+    scaler_setup(scaler, w, h, Scaling::SHARP);
+    std::vector<uint8_t> before(SCREEN_W * SCREEN_H, 0), after = before;
+    const Area changed = {101, 37, 3, 5};
+    for (int y = changed.y; y < changed.y + changed.h; ++y)
+      for (int x = changed.x; x < changed.x + changed.w; ++x) after[y * SCREEN_W + x] = 15;
+    std::vector<uint32_t> part(static_cast<size_t>(w) * h), whole(part.size());
+    const PixelBuffer part_out = {part.data(), w * 4}, whole_out = {whole.data(), w * 4};
+    scale_picture_area(scaler, before.data(), lut, {0, 0, w, h}, part_out);
+    scale_picture_area(scaler, after.data(), lut, window_area(scaler.layout, changed), part_out);
+    scale_picture_area(scaler, after.data(), lut, {0, 0, w, h}, whole_out);
+    int wrong = 0;
+    for (size_t i = 0; i < part.size(); ++i) wrong += part[i] != whole[i];
+    EXPECT_EQ(wrong, 0);
   }
 }
 

@@ -4,6 +4,7 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ std::string kind_name(ShownText kind) {
     case ShownText::HELP_PAGE: return "help";
     case ShownText::TRANSLATION: return "translation";
     case ShownText::QUESTION: return "question";
+    case ShownText::HELP_REFERENCE: return "reference";
   }
   return "?";
 }
@@ -119,7 +121,70 @@ TEST(ShownText, EachHelpPageIsSaidWhenItIsPutUpAndNotWhenTheViewerCloses) {
   const std::vector<std::string> back = said(ShownText::HELP_PAGE);
   ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[2], pages[0]);
-  EXPECT_EQ(said_all().back(), back[2]);
+  // The main page's first reference is told after the page; nothing after.
+  const std::vector<std::string> all = said_all();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[all.size() - 2], back[2]);
+  EXPECT_EQ(all.back().rfind("reference: 1 6 ", 0), 0u) << all.back();
+}
+
+// A told reference split into its numbers and its words.
+struct Told {
+  int number, count, line, column;
+  std::string words;
+};
+Told told(const std::string& said) {
+  Told t{};
+  int used = 0;
+  EXPECT_EQ(std::sscanf(said.c_str(), "reference: %d %d %d %d %n", &t.number, &t.count, &t.line,
+                        &t.column, &used),
+            4)
+      << said;
+  t.words = said.substr(static_cast<size_t>(used));
+  return t;
+}
+
+std::vector<std::string> lines_of(const std::string& page) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t nl; (nl = page.find('\n', from)) != std::string::npos; from = nl + 1)
+    out.push_back(page.substr(from, nl - from));
+  out.push_back(page.substr(from));
+  return out;
+}
+
+TEST(ShownText, TheSelectedReferenceIsToldWithThePageAndAtEveryArrowAndPointedAt) {
+  TestDir dir;
+  headless::keys("1");
+  headless::ext_key(scan::F1);
+  // Down twice, Right, Up past the first (which stays, and is told again),
+  // then the pointer over the second reference's box, then Enter.
+  for (uint8_t k :
+       {scan::DOWN, scan::DOWN, scan::RIGHT, scan::UP, scan::LEFT, scan::UP, scan::UP, scan::UP})
+    headless::ext_key(k);
+  EXPECT_EQ(run_program(), kPieceScriptExhausted);
+  const std::vector<std::string> pages = said(ShownText::HELP_PAGE);
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<std::string> lines = lines_of(pages[0].substr(6));
+  std::vector<std::string> words;
+  for (const std::string& s : said(ShownText::HELP_REFERENCE)) {
+    const Told t = told(s);
+    EXPECT_EQ(t.count, 6) << s;
+    // Where it is said to stand, the page's text holds its words.
+    ASSERT_GE(t.line, 0) << s;
+    ASSERT_LT(static_cast<size_t>(t.line), lines.size()) << s;
+    EXPECT_EQ(
+        lines[static_cast<size_t>(t.line)].substr(static_cast<size_t>(t.column), t.words.size()),
+        t.words)
+        << s;
+    words.push_back(std::to_string(t.number) + " " + t.words);
+  }
+  EXPECT_EQ(words,
+            (std::vector<std::string>{"1 Asking KESTRIM", "2 The dictionary", "3 Saving, the clock",
+                                      "4 SLEEP", "3 Saving, the clock", "2 The dictionary",
+                                      "1 Asking KESTRIM", "1 Asking KESTRIM", "1 Asking KESTRIM"}));
+  // The page's text is what it was: the reference boxes' words among the rest.
+  EXPECT_NE(pages[0].find("\n Asking KESTRIM      The dictionary\n"), std::string::npos);
 }
 
 }  // namespace

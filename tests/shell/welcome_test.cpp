@@ -1,5 +1,6 @@
 // The welcome: the star field and its twinkling, the greeting, the key that
-// ends it, the introduction and what is spoken.
+// ends it, the introduction and what is spoken; in whole runs, that it opens
+// every run and that a left press held on the title bar plays it again.
 //
 // The twinkling waits 700 ms after each star it draws; on the headless
 // machine those waits run on the virtual clock, and with nothing scripted
@@ -289,6 +290,35 @@ TEST_F(Welcome, WithTheSpeakerOnEveryPhraseIsSpokenInOrder) {
                       "read:i want to  talk with  you",
                       "read:input  your  questions",
                   }));
+}
+
+// The welcome in whole runs on the headless machine: it opens every run, and a
+// left press held on the title bar plays it again while a question is typed.
+
+constexpr int TITLE_BAR = 2;
+// The greeting as the speech command is given it.
+const char* const kSpokenGreeting = "Hello.          Welcome   to    Velundra.";
+
+// Each key that ends a welcome is dropped: were either Q typed, the question
+// would not begin with BYE and the run would not end.
+TEST(WelcomeRun, APressHeldOnTheTitleBarPlaysTheWelcomeAgain) {
+  TestDir dir;
+  init_window_table();  // where the title bar lies, as start-up will fill it
+  const WindowRec bar = win_table[TITLE_BAR];
+  const int x = bar.x + bar.width / 2, y = bar.y + bar.height / 2;
+  headless::keys("Q");
+  headless::mouse(x, y, 1);
+  headless::keys("Q");
+  headless::mouse(x, y, 0);
+  headless::keys("BYE\r");
+
+  EXPECT_EQ(run_program({"-S"}), 1);
+  std::vector<std::string> said;
+  for (const auto& c : headless::commands()) said.push_back(c.argument);
+  ASSERT_EQ(said.size(), 12u) << testing::PrintToString(said);
+  EXPECT_EQ(said[0], kSpokenGreeting);
+  EXPECT_EQ(said[5], kSpokenGreeting) << "played again, whole";
+  EXPECT_EQ(said[9], "input  your  questions");
 }
 
 }  // namespace

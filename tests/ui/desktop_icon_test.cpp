@@ -1,14 +1,18 @@
 // The desktop icons the build makes from the picture, 16 to 256 pixels: every
 // size a whole factor of the picture, so each icon pixel shows a colour of the
-// picture and nothing is blurred.
+// picture and nothing is blurred; the reduced ones, whose blocks choose their
+// colour, each as it was made and looked at (tests/golden/icon_SIZE.png).
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/backend/headless/headless.h"
@@ -24,10 +28,13 @@ struct Icon {
   uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * size + x]; }
 };
 
-Icon load_icon(int size) {
+std::string icon_path(int size) {
+  return std::string(KESTRIM_ICON_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) +
+         "/kestrim.png";
+}
+
+Icon load_png(const std::string& path) {
   Icon icon;
-  const std::string path = std::string(KESTRIM_ICON_DIR) + "/" + std::to_string(size) + "x" +
-                           std::to_string(size) + "/kestrim.png";
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) return icon;
   SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -42,6 +49,37 @@ Icon load_icon(int size) {
     }
   SDL_FreeSurface(s);
   return icon;
+}
+
+Icon load_icon(int size) { return load_png(icon_path(size)); }
+
+// The icon of this size against the one committed; KESTRIM_UPDATE_GOLDEN=1
+// commits this build's instead, for an icon changed on purpose.
+::testing::AssertionResult matches_golden_icon(const Icon& icon) {
+  const std::string golden = golden_dir() + "/icon_" + std::to_string(icon.size) + ".png";
+  const char* update = std::getenv("KESTRIM_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    std::error_code error;
+    std::filesystem::copy_file(icon_path(icon.size), golden,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return ::testing::AssertionFailure() << "cannot write " << golden;
+    return ::testing::AssertionSuccess();
+  }
+  const Icon expected = load_png(golden);
+  if (expected.size != icon.size) {
+    return ::testing::AssertionFailure()
+           << "no golden icon " << golden << " of " << icon.size << " pixels";
+  }
+  int differing = 0, first = -1;
+  for (size_t i = 0; i < icon.rgb.size(); ++i) {
+    if (icon.rgb[i] == expected.rgb[i]) continue;
+    if (differing++ == 0) first = static_cast<int>(i);
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ from " << golden << ", the first at (" << first % icon.size
+         << ", " << first / icon.size << "); if the change is meant, run the test with "
+         << "KESTRIM_UPDATE_GOLDEN=1 and look at the new icon";
 }
 
 // The sixteen colours as the program sets its palette at start-up.
@@ -93,6 +131,11 @@ TEST(DesktopIcons, EverySizeIsThePictureByAWholeFactor) {
     // Even the smallest shows the face: its grey, its eyes' white and blue,
     // the cheeks' red and the outline's black.
     EXPECT_GE(used.size(), 5u);
+    // 128 and 256 show the picture's own pixels; the sizes below choose
+    // the colour of each block.
+    if (size < 128) {
+      EXPECT_TRUE(matches_golden_icon(icon));
+    }
     icons[size] = icon;
   }
   // 256 is 128 doubled; 64 reduces 128 by 2 x 2 blocks.

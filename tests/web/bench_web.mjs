@@ -2,7 +2,7 @@
 // question in the browser against the desktop build (ratio web_compose_reply,
 // desktop time / browser time, both timed by bench_compose.cpp on this
 // machine in the same run), the first complete frame after the page starts
-// (the main screen whole on the canvas), SLEEP on the page against the bare
+// (the main screen whole on the canvas), cold and again warm, SLEEP on the page against the bare
 // native walk run beside it (ratio web_sleep_loop), and the processor time of
 // an idle page at the prompt over 20 s as a share of one core: the whole
 // browser's (every process of it, from /proc) beside the same for an
@@ -73,6 +73,14 @@ try {
   const firstFrame = await h.waitFor('the main screen', () =>
       page.evaluate(() => window.firstCompleteFrameMs), 60000);
   console.log(`web first_complete_frame_ms ${firstFrame.toFixed(0)}`);
+  // Warm: the same page again, its files from the worker's store and the
+  // browser's caches.
+  await h.waitFor('the worker to control the page', () =>
+      page.evaluate(() => !!navigator.serviceWorker.controller), 60000);
+  await page.reload();
+  const warmFrame = await h.waitFor('the main screen again', () =>
+      page.evaluate(() => window.firstCompleteFrameMs), 60000);
+  console.log(`web first_complete_frame_warm_ms ${warmFrame.toFixed(0)}`);
 
   await page.keyboard.type('1');
   await h.settle(page);

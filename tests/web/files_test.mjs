@@ -95,8 +95,7 @@ async function repliesAfterStart(page) {
 }
 
 async function restarted(page) {
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
 }
 
 test('the files taken out after the scripted session are one zip of the desktop build\'s files, ' +
@@ -134,13 +133,37 @@ test('the files taken out after the scripted session are one zip of the desktop 
   await other.context.close();
 });
 
-test('a zip that is not whole or not KESTRIM\'s is refused and nothing changes', async () => {
+// A zip whose member inflates to far more than its zip says: 40 MiB of
+// zeros said to be 1000 bytes.
+function makeBomb(file) {
+  execFileSync('python3', ['-c', `
+import struct, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("help.hlp", bytes(40 << 20))
+b = bytearray(open(sys.argv[1], "rb").read())
+struct.pack_into("<I", b, b.find(b"PK\\x03\\x04") + 22, 1000)
+struct.pack_into("<I", b, b.find(b"PK\\x01\\x02") + 24, 1000)
+open(sys.argv[1], "wb").write(b)`, file]);
+  return file;
+}
+
+test('a zip or loose files not whole, too large or not KESTRIM\'s are refused, said in one ' +
+     'sentence each, and nothing changes', async () => {
   const { context, page } = await fresh();
   await page.keyboard.type('1');
   await h.settle(page);
+  // Every line the message line shows, as it shows it.
+  await page.evaluate(() => {
+    window.messages = [];
+    const line = document.getElementById('message');
+    new MutationObserver(() => window.messages.push(line.textContent))
+      .observe(line, { childList: true, characterData: true, subtree: true });
+  });
   const learned = LEARNED.map((n) => [n, readFileSync(path.join(desktopDir, n))]);
   const dir = mkdtempSync(path.join(scratch, 'bad-'));
   const cut = readFileSync(makeZip(path.join(dir, 'whole.zip'), learned));
+  const loose = (files) => () => files.map(([name, buffer]) =>
+      ({ name, mimeType: 'application/octet-stream', buffer }));
   const cases = [
     ['damaged.zip', () => { const f = path.join(dir, 'damaged.zip');
                             writeFileSync(f, cut.subarray(0, cut.length - 30)); return f; },
@@ -149,15 +172,38 @@ test('a zip that is not whole or not KESTRIM\'s is refused and nothing changes',
     ['others.zip', (f) => makeZip(f, [['notes.txt', Buffer.from('x')]]), 'holds none of'],
     ['twice.zip', (f) => makeZip(f, [...learned, ['old/KESTRIM.CH', Buffer.from('x')]]),
      'holds KESTRIM.ch twice'],
+    ['bomb.zip', makeBomb, 'help.hlp in bomb.zip is too large for KESTRIM'],
+    ['changed.zip', (f) => {
+      execFileSync('python3', ['-c', `
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
+    z.writestr("help.hlp", b"KESTRIM" * 100)
+b = bytearray(open(sys.argv[1], "rb").read())
+b[b.find(b"KESTRIM") + 3] ^= 1
+open(sys.argv[1], "wb").write(b)`, f]);
+      return f;
+    }, 'help.hlp in changed.zip could not be read (it is damaged)'],
+    // Loose files come by the zip's rules.
+    ['a lone empty KESTRIM.m0', loose([['KESTRIM.m0', Buffer.alloc(0)]]),
+     'lack KESTRIM.ch, kestrim.ind, kestrim.dat'],
+    ['three learned files', loose(learned.slice(1)), 'lack KESTRIM.m0'],
+    ['a help file too large', loose([['help.hlp', Buffer.alloc((32 << 20) + 1, 65)]]),
+     'help.hlp is too large for KESTRIM'],
   ];
   const before = await page.evaluate(() => Module.FS.readdir('/kestrim').sort());
   for (const [name, make, says] of cases) {
     await page.setInputFiles('#bring-in', make(path.join(dir, name)));
-    await h.waitFor(`the page to say what is wrong with ${name}`, () => page.evaluate((t) =>
-        document.getElementById('message').textContent.includes(t), says));
+    const told = await h.waitFor(`the page to say what is wrong with ${name}`, async () => {
+      const line = await h.messageLine(page);
+      return line.includes(says) && line;
+    });
+    assert.match(told, /^Nothing was brought in: /, name);
+    for (const line of told.split('\n')) assert.match(line, /[^.]\.$/, `one full stop: ${line}`);
   }
+  const seen = await page.evaluate(() => window.messages);
+  assert.ok(seen.some((m) => /^Reading bomb\.zip\.$/.test(m)), 'a line while the zip is read');
   assert.deepEqual(await page.evaluate(() => Module.FS.readdir('/kestrim').sort()), before);
-  assert.equal(await page.evaluate(() => Module.page.isRunning()), true, 'KESTRIM goes on');
+  assert.equal((await h.pageState(page)).running, true, 'KESTRIM goes on');
   await context.close();
 });
 
@@ -176,8 +222,7 @@ test('files brought in, in another case, are used; other files are refused', asy
   await page.setInputFiles('#bring-in', files);
   // The page starts the program again with them.
   await page.waitForEvent('load', { timeout: 30000 });
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
   await page.keyboard.type('1');
   await h.settle(page);
   assert.ok(!printed.some((t) => t.includes('not found')), printed.join('\n'));

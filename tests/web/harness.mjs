@@ -5,7 +5,7 @@
 import { createRequire } from 'node:module';
 import { createServer } from 'node:http';
 import assert from 'node:assert/strict';
-import { readFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { inflateSync } from 'node:zlib';
 import os from 'node:os';
@@ -20,6 +20,12 @@ export const env = {
   artifacts: process.env.KESTRIM_WEB_ARTIFACTS || '/tmp/kestrim-web-artifacts',
 };
 export const here = path.dirname(new URL(import.meta.url).pathname);
+// The page's sources: its document, its modules, its worker's template.
+export const pageSources = path.resolve(here, '../../src/platform/backend/web');
+// The page's modules by name (web_library.js is the program's, not the page's).
+export function pageModules() {
+  return readdirSync(pageSources).filter((n) => n.endsWith('.js') && n !== 'web_library.js');
+}
 
 // Says what is missing instead of failing somewhere further on.
 export function missingParts() {
@@ -109,6 +115,28 @@ export async function waitFor(what, test, timeoutMs = 30000) {
   }
 }
 
+// What the page tells of the program's run, from the page's own module of
+// it: its state (the first picture's time, frames drawn, whether it waits
+// for the user, saves and store writes, the exit status) and whether it
+// runs. null while the page has no such module (it loads, or is gone).
+export async function pageState(page) {
+  try {
+    return await page.evaluate(async () => {
+      try {
+        const run = await import(new URL('session.js', location.href).href);
+        return { ...run.state, running: run.isRunning() };
+      } catch {
+        return null;
+      }
+    });
+  } catch {
+    return null;  // the page went (a reload) while it was asked
+  }
+}
+
+// The program has drawn its first picture.
+export const pictured = async (page) => (await pageState(page))?.firstFrameMs != null;
+
 // Opens the page and waits for the program's first picture.
 export async function openPage(context, url, errors = [], viewport = true) {
   const page = await context.newPage();
@@ -116,8 +144,7 @@ export async function openPage(context, url, errors = [], viewport = true) {
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   if (viewport) await page.setViewportSize({ width: 1400, height: 1100 });
   await page.goto(url);
-  await waitFor('the first picture', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await waitFor('the first picture', () => pictured(page));
   return page;
 }
 
@@ -125,8 +152,8 @@ export async function openPage(context, url, errors = [], viewport = true) {
 export async function settle(page) {
   let last = -1;
   await waitFor('the program to wait for the user', async () => {
-    const s = await page.evaluate(() => ({ waiting: Module.page.state.waiting,
-                                           frames: Module.page.state.frames || 0 }));
+    const s = await pageState(page);
+    if (!s) return false;
     const settled = s.waiting && s.frames === last;
     last = s.frames;
     return settled;

@@ -47,8 +47,7 @@ const stores = (page) => page.evaluate(() => caches.keys());
 // The main screen as the program draws it, where it is the same on every
 // run: the chip's picture and the buttons below it.
 async function mainScreenDrawn(page) {
-  await h.waitFor('the first picture', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the first picture', () => h.pictured(page));
   await page.keyboard.type('1');
   await h.settle(page);
   const want = h.decodePng(readFileSync(path.join(h.env.goldenDir, 'main_screen.png')));
@@ -121,11 +120,60 @@ test('after one visit KESTRIM starts again with the network gone', async () => {
   await context.close();
 });
 
+test('a store of the page cleared under the worker fills again as the page is used, and ' +
+     'KESTRIM starts offline once more', async () => {
+  const server = await serve();
+  const context = await browser.newContext();
+  const page = await h.openPage(context, server.url);
+  await controlled(page);
+  const [name] = await stores(page);
+  await page.evaluate((n) => caches.delete(n), name);
+  await page.reload();
+  await h.waitFor('the page started again', () => h.pictured(page));
+  // What the start fetched is kept again.
+  const kept = (n) => page.evaluate(async (cache) =>
+      (await (await caches.open(cache)).keys()).map((r) => new URL(r.url).pathname), n);
+  await h.waitFor('the start\'s files in the store again', async () => {
+    const paths = await kept(name);
+    return ['/index.html', '/main.js', '/kestrim.js', '/kestrim.wasm', '/kestrim.data']
+      .every((p) => paths.includes(p));
+  });
+  await context.setOffline(true);
+  await server.close();
+  await page.reload();
+  await mainScreenDrawn(page);
+  await context.close();
+});
+
+test('a worker whose install fails leaves no store behind', async () => {
+  // One of the files the worker keeps is gone from the server.
+  const dir = mkdtempSync(path.join(scratch, 'page-'));
+  cpSync(h.env.webDir, dir, { recursive: true });
+  rmSync(path.join(dir, 'icon-512.png'));
+  const server = await serve(dir);
+  const context = await browser.newContext();
+  await context.addInitScript(() => {
+    window.workerStates = [];
+    const register = ServiceWorkerContainer.prototype.register;
+    ServiceWorkerContainer.prototype.register = async function (...args) {
+      const registration = await register.apply(this, args);
+      const worker = registration.installing;
+      if (worker) worker.addEventListener('statechange', () => window.workerStates.push(worker.state));
+      return registration;
+    };
+  });
+  const page = await h.openPage(context, server.url);
+  await h.waitFor('the install to fail', () => page.evaluate(() =>
+      window.workerStates.includes('redundant')), 60000);
+  assert.deepEqual(await stores(page), []);
+  await context.close();
+});
+
 test("the worker's version is the build's digest of the page's files", () => {
   const dir = mkdtempSync(path.join(scratch, 'page-'));
   cpSync(h.env.webDir, dir, { recursive: true });
   const built = worker(h.env.webDir);
-  for (const needed of ['index.html', 'kestrim.js', 'kestrim.wasm', 'kestrim.data', 'page.js',
+  for (const needed of ['index.html', 'kestrim.js', 'kestrim.wasm', 'kestrim.data', ...h.pageModules(),
                         'jszip.min.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'])
     assert.ok(built.files.includes(needed), `${needed} kept by the worker`);
   assert.equal(stamp(dir, built.files), built.version, 'the same files, the same version');
@@ -146,8 +194,8 @@ test('a new build replaces the stored files on the next visit, and runs offline'
   await controlled(page);
   assert.deepEqual(await stores(page), ['kestrim-page-' + first]);
 
-  // The next build: the page's script marks itself.
-  appendFileSync(path.join(dir, 'page.js'), '\nwindow.kestrimBuild = "next";\n');
+  // The next build: the page's main module marks itself.
+  appendFileSync(path.join(dir, 'main.js'), '\nwindow.kestrimBuild = "next";\n');
   const next = stamp(dir, files);
   assert.notEqual(next, first);
   await page.reload();

@@ -116,16 +116,17 @@ test("the program's keys have no browser default; other keys keep theirs", async
     window.addEventListener('keydown', (e) => keysSeen.push([e.key, e.defaultPrevented]));
   });
   // Ctrl and Alt combinations the program has no use for are the browser's.
-  const keys = ['F3', 'Backspace', 'Tab', 'a', 'ArrowLeft', 'F12', 'Control+r', 'Control+f',
-                'Control+l', 'Alt+ArrowLeft', 'Control+Home'];
+  // Tab last: it moves the keys on to the page's controls.
+  const keys = ['F3', 'Backspace', 'a', 'ArrowLeft', 'F12', 'Control+r', 'Control+f',
+                'Control+l', 'Alt+ArrowLeft', 'Control+Home', 'Tab'];
   for (const key of keys) {
     await page.keyboard.press(key);
     await h.settle(page);
   }
   const seen = (await page.evaluate(() => keysSeen)).filter(([k]) => k !== 'Control' && k !== 'Alt');
-  assert.deepEqual(seen, [['F3', true], ['Backspace', true], ['Tab', true], ['a', true],
+  assert.deepEqual(seen, [['F3', true], ['Backspace', true], ['a', true],
                           ['ArrowLeft', true], ['F12', false], ['r', false], ['f', false],
-                          ['l', false], ['ArrowLeft', false], ['Home', true]]);
+                          ['l', false], ['ArrowLeft', false], ['Home', true], ['Tab', false]]);
   await context.close();
 });
 
@@ -159,7 +160,7 @@ test('F1 opens the help viewer on its main page and X puts the screen back', asy
   await context.close();
 });
 
-test('LOOK with a new word stores its translation, F3 its index, in the browser store', async () => {
+test('LOOK with a new word stores its translation at once, F3 its index, in the browser store', async () => {
   const { context, page } = await started();
   const translation = 'a dog, 4 legs; 2 ears (at least)!';
   await page.keyboard.press('F6');
@@ -170,6 +171,9 @@ test('LOOK with a new word stores its translation, F3 its index, in the browser 
   await h.settle(page);
   const record = Array.from(Buffer.from(translation.padEnd(73, ' '), 'latin1'));
   assert.deepEqual(await storeFile(page, 'kestrim.dat'), record);
+  // The record is kept as it is written, before any save.
+  await h.waitFor('the translation in the browser store', async () =>
+      JSON.stringify(await storedInBrowser(page, 'kestrim.dat')) === JSON.stringify(record));
   await page.keyboard.press('F3');
   const index = Array.from(Buffer.from('DoG   ', 'latin1'));
   await h.waitFor('the index in the browser store', async () =>
@@ -191,8 +195,7 @@ test('what is learned survives a reload; the page stores it as the tab goes', as
   const printed = [];
   page.on('console', (m) => printed.push(m.text()));
   await page.reload();
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
   assert.deepEqual(await storeFile(page, 'KESTRIM.m0'), saved);
   assert.ok(!printed.some((t) => t.includes('not found')), printed.join('\n'));
 
@@ -204,8 +207,7 @@ test('what is learned survives a reload; the page stores it as the tab goes', as
   await page.keyboard.press('Enter');
   await h.settle(page);
   await page.reload();
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
   const after = await storeFile(page, 'KESTRIM.m0');
   assert.equal(after?.length, 32775);
   assert.notDeepEqual(after, saved, 'the second question was saved as the tab went');
@@ -230,14 +232,17 @@ test('goodbye ends the program with a line on the page and a button to start aga
   assert.equal((await storeFile(page, 'KESTRIM.ch'))?.length, 266);
   // The program's end is quiet: its status (goodbye's, 1, as on the
   // desktop) reached the page, and nothing was left uncaught on the way.
-  const ended = await h.waitFor('the exit status', () => page.evaluate(() =>
-      Module.page.state.exitStatus !== null && { status: Module.page.state.exitStatus }));
+  const ended = await h.waitFor('the exit status', async () => {
+    const s = await h.pageState(page);
+    return s && s.exitStatus !== null && { status: s.exitStatus };
+  });
   assert.equal(ended.status, 1);
   assert.deepEqual(errors, []);
   await page.click('#start-again');
-  await h.waitFor('the program started again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.isRunning() &&
-      Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program started again', async () => {
+    const s = await h.pageState(page);
+    return s && s.running && s.firstFrameMs !== null;
+  });
   assert.equal(await page.isHidden('#ended'), true);
   await context.close();
 });
@@ -275,8 +280,7 @@ test('speech: off by default; with ?speech=1 F4 switches it and the text is spok
   await page.waitForSelector('#gate:not([hidden])');
   assert.equal(await page.evaluate(() => !!document.querySelector('script[src="kestrim.js"]')), false);
   await page.keyboard.press('Space');
-  await h.waitFor('the program after the key', () => page.evaluate(() =>
-      Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program after the key', () => h.pictured(page));
   await page.keyboard.type('1');
   await h.settle(page);
   assert.equal(await page.isChecked('#speech'), true);
@@ -350,7 +354,7 @@ test('SLEEP keeps the page responsive and ends with a key', { timeout: 120000 },
   for (let i = 0; i < 5; ++i) {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   }
-  assert.equal(await page.evaluate(() => Module.page.state.waiting), false, 'still dreaming');
+  assert.equal((await h.pageState(page)).waiting, false, 'still dreaming');
   await page.keyboard.press('a');
   await h.waitFor('the SLEEP button out', async () => (await button()) === before);
   await h.settle(page);
@@ -374,7 +378,7 @@ test('a phrase the browser refuses to speak is told once, and KESTRIM goes on', 
   const page = await context.newPage();
   await page.goto(server.url + '?speech=1');
   await page.click('#gate');
-  await h.waitFor('the program', () => page.evaluate(() => Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program', () => h.pictured(page));
   await page.keyboard.type('1');
   await h.settle(page);
   await page.keyboard.type('HI');
@@ -400,7 +404,7 @@ test('typing right after a click on any of the page\'s controls reaches KESTRIM'
     ['Full screen', () => page.click('#full-screen')],
     ['Bring in files, chooser closed', async () => {
       const chooser = page.waitForEvent('filechooser');
-      await page.click('label[for=bring-in]');
+      await page.click('#bring-in-button');
       await (await chooser).setFiles([]);
     }],
     ['the bar', () => page.mouse.click(5, 1095)],

@@ -144,8 +144,7 @@ test('the whole-pixels box keeps a whole-number scale and is kept for the next v
     assert.deepEqual(h.rgbAt(shot.pixels, shot.width, box.x + x, box.y + y), goldenAt(x, y));
   }
   await page.reload();
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
   assert.equal(await page.isChecked('#whole-pixels'), true);
   await pictureOf(page, (b) => b.h === 480);
   await page.uncheck('#whole-pixels');

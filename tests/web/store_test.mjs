@@ -72,8 +72,7 @@ test('a second tab leaves KESTRIM to the first, and takes it over with all it le
   // Learned but not saved: moving saves it first.
   await ask(first, 'AND A CAT');
   await second.click('#move-here');
-  await h.waitFor('the program in the second tab', () => second.evaluate(() =>
-      Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program in the second tab', () => h.pictured(second));
   await first.waitForSelector('#ended:not([hidden])');
   assert.match(await first.textContent('#ended-text'), /moved to another tab/);
   const moved = {};
@@ -120,8 +119,7 @@ for (const store of STORES) {
     }
     await page.setViewportSize({ width: 1400, height: 1100 });
     await page.goto(server.url);
-    await h.waitFor('the first picture', () => page.evaluate(() =>
-        Module.page && Module.page.state.firstFrameMs !== null));
+    await h.waitFor('the first picture', () => h.pictured(page));
     await welcomed(page);
     await ask(page, 'HELLO THERE');
     await page.keyboard.press('F3');
@@ -131,7 +129,7 @@ for (const store of STORES) {
     if (store.quota) {
       // Files too large for the store are not brought in; the program goes on.
       await page.evaluate(() => { window.sameRun = true; });
-      await page.setInputFiles('#bring-in', [{ name: 'kestrim.dat', mimeType: 'text/plain',
+      await page.setInputFiles('#bring-in', [{ name: 'help.hlp', mimeType: 'text/plain',
                                                buffer: Buffer.alloc(4 * store.quota, 65) }]);
       await h.waitFor('the refusal in the message line', async () =>
           /Nothing was brought in: the files could not be kept/.test(await h.messageLine(page)));
@@ -167,8 +165,7 @@ test('without a store KESTRIM runs from memory and says that nothing is kept', a
   await page.setInputFiles('#bring-in', [{ name: 'HELP.HLP', mimeType: 'application/octet-stream',
                                            buffer: help }]);
   await page.waitForEvent('load');
-  await h.waitFor('the program again', () => page.evaluate(() =>
-      window.Module && Module.page && Module.page.state.firstFrameMs !== null));
+  await h.waitFor('the program again', () => h.pictured(page));
   await welcomed(page);
   assert.deepEqual(await h.runFile(page, 'HELP.HLP'), Array.from(help));
   assert.ok((await page.evaluate(() => Module.FS.readdir('/kestrim'))).includes('HELP.HLP'));
@@ -231,15 +228,18 @@ test('files that cannot be read are not brought in, and KESTRIM goes on', async 
   const before = await h.storedFiles(page);
   await page.evaluate(() => { window.sameRun = true; });
 
-  // A folder under a data file's name, beside a file that reads well.
+  // A folder under a data file's name, beside the learned files that read well.
   const dir = mkdtempSync(path.join(scratch, 'in-'));
   mkdirSync(path.join(dir, 'kestrim.dat'));
   writeFileSync(path.join(dir, 'KESTRIM.ch'), Buffer.alloc(266, 7));
+  writeFileSync(path.join(dir, 'KESTRIM.m0'), Buffer.alloc(32775, 7));
+  writeFileSync(path.join(dir, 'kestrim.ind'), Buffer.alloc(0));
   const cdp = await context.newCDPSession(page);
   const { root } = await cdp.send('DOM.getDocument');
   const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#bring-in' });
   await cdp.send('DOM.setFileInputFiles',
-                 { nodeId, files: [path.join(dir, 'KESTRIM.ch'), path.join(dir, 'kestrim.dat')] });
+                 { nodeId, files: ['KESTRIM.m0', 'KESTRIM.ch', 'kestrim.ind', 'kestrim.dat']
+                                    .map((n) => path.join(dir, n)) });
   await h.waitFor('the unreadable file named in the message line', async () =>
       /Nothing was brought in: kestrim\.dat could not be read/.test(await h.messageLine(page)));
 
@@ -248,5 +248,131 @@ test('files that cannot be read are not brought in, and KESTRIM goes on', async 
   await ask(page, 'HI');
   await h.waitFor('a reply after the failed bringing in', () => replied(page));
   assert.notDeepEqual(await h.runFile(page, 'KESTRIM.ch'), Array.from(Buffer.alloc(266, 7)));
+  await context.close();
+});
+
+// The store's writes as each test sets them: window.storeWrites 'work' as
+// the browser's do, 'fail' refused as by a full store, 'hang' left for ever
+// without an answer (counted: started, and given up by the page). Every
+// connection the page opens is kept in window.connections.
+function switchableStore() {
+  window.storeWrites = 'work';
+  window.writesStarted = 0;
+  window.writesGivenUp = 0;
+  window.connections = [];
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function (...args) {
+    const request = open.apply(this, args);
+    request.addEventListener('success', () => window.connections.push(request.result));
+    return request;
+  };
+  const real = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (names, mode) {
+    if (mode !== 'readwrite' || window.storeWrites === 'work') return real.call(this, names, mode);
+    if (window.storeWrites === 'fail') throw new DOMException('the test refuses', 'QuotaExceededError');
+    window.writesStarted++;
+    const silent = { put: () => ({}), delete: () => ({}) };
+    return { objectStore: () => silent, commit() {}, abort() { window.writesGivenUp++; } };
+  };
+}
+
+async function switchablePage() {
+  const context = await browser.newContext({ acceptDownloads: true });
+  await context.addInitScript(switchableStore);
+  const page = await h.openPage(context, server.url);
+  await welcomed(page);
+  return { context, page };
+}
+
+// The store holds the learned files the page holds, byte for byte.
+const storedAsInMemory = (page, names = LEARNED) => h.waitFor('the files in the store', async () => {
+  const stored = await h.storedFiles(page);
+  for (const name of names) {
+    if (JSON.stringify(stored[name]) !== JSON.stringify(await h.runFile(page, name))) return false;
+  }
+  return true;
+});
+
+for (const [what, clear] of [
+  ['deleted, as by clearing the site data', (page) => page.evaluate(() => new Promise((resolve, reject) => {
+    const deleting = indexedDB.deleteDatabase('/kestrim');
+    deleting.onsuccess = () => resolve();
+    deleting.onerror = () => reject(deleting.error);
+  }))],
+  ['closed under the page', (page) => page.evaluate(() => window.connections.forEach((c) => c.close()))],
+]) {
+  test(`a store ${what} is opened again by the next save, and keeps what is learned`, async () => {
+    const { context, page } = await switchablePage();
+    await askAndSave(page);
+    await clear(page);
+    await ask(page, 'WHERE IS THE DOG');
+    await page.keyboard.press('F3');
+    await h.settle(page);
+    await storedAsInMemory(page);
+    assert.doesNotMatch(await h.messageLine(page), /could not be kept/);
+    // The next visit starts with it.
+    const learned = await h.runFile(page, 'KESTRIM.m0');
+    await page.reload();
+    await h.waitFor('the program again', () => h.pictured(page));
+    assert.deepEqual(await h.runFile(page, 'KESTRIM.m0'), learned);
+    await context.close();
+  });
+}
+
+test('a file changed only while the store failed is stored once it works again', async () => {
+  const { context, page } = await switchablePage();
+  await askAndSave(page);
+  // A new word's translation is written at once, into the record file only.
+  await page.evaluate(() => { window.storeWrites = 'fail'; });
+  await page.keyboard.press('F6');
+  await page.keyboard.type('dog');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('a dog');
+  await page.keyboard.press('Enter');
+  await h.settle(page);
+  await h.waitFor('the failed write in the message line', async () =>
+      /could not be kept in the browser/.test(await h.messageLine(page)));
+  await page.evaluate(() => { window.storeWrites = 'work'; });
+  await page.keyboard.press('F3');
+  await h.settle(page);
+  await storedAsInMemory(page);
+  await h.waitFor('the failure no longer told', async () =>
+      !/could not be kept/.test(await h.messageLine(page)));
+  await context.close();
+});
+
+test("the help viewer's copies of the screen never go into the store", async () => {
+  const { context, page } = await switchablePage();
+  await page.keyboard.press('F1');
+  await h.settle(page);
+  const stash = (names) => names.filter((n) => /^\$+\.tmp$/i.test(n));
+  assert.ok(stash(await page.evaluate(() => Module.FS.readdir('/kestrim'))).length > 0,
+            'the help viewer keeps the screen in files');
+  const synced = (await h.pageState(page)).synced;
+  await page.click('#take-out');  // the program saves, and the store is written
+  await h.waitFor('a write of the store after the save', async () =>
+      (await h.pageState(page)).synced > synced);
+  await storedAsInMemory(page);
+  assert.deepEqual(stash(Object.keys(await h.storedFiles(page))), []);
+  await context.close();
+});
+
+test('taking files out does not wait for a store that does not answer', async () => {
+  const { context, page } = await switchablePage();
+  await ask(page, 'HELLO THERE');
+  await page.evaluate(() => {
+    window.storeWrites = 'hang';
+    // What the store is doing as the zip is handed out.
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (this.download) window.pendingAtDownload = window.writesStarted - window.writesGivenUp;
+      return click.call(this);
+    };
+  });
+  const download = page.waitForEvent('download');
+  await page.click('#take-out');
+  assert.equal((await download).suggestedFilename(), 'kestrim-files.zip');
+  assert.ok(await page.evaluate(() => window.pendingAtDownload) > 0,
+            'the save\'s write was still waiting on the store');
   await context.close();
 });

@@ -221,6 +221,41 @@ test('on a phone, a long press is a right click and a tap a left one', async () 
   await context.close();
 });
 
+// The question typed so far, drawn in colour 2 in the input window.
+const typedPixels = (pixels) => {
+  let n = 0;
+  for (let y = 221; y < 270; ++y)
+    for (let x = 201; x < 620; ++x) n += h.same(h.rgbAt(pixels, 640, x, y), h.colour(2)) ? 1 : 0;
+  return n;
+};
+
+test('on a phone, a long press over a button is a right click only: lifted there, it clicks ' +
+     'nothing more', async () => {
+  const { context, page, cdp } = await phone();
+  const corner = await onPage(page, 4, 4);
+  await page.touchscreen.tap(corner.x, corner.y);
+  await insert(cdp, '1');
+  await h.settle(page);
+  const empty = typedPixels(await h.canvasPixels(page));
+  await insert(cdp, 'ABC');
+  await h.waitFor('the line typed', async () => typedPixels(await h.canvasPixels(page)) > empty);
+  // Held on HELP, the finger right-clicks, which is Esc there: the line goes.
+  const help = await onPage(page, 75, 232);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart',
+                                               touchPoints: [{ x: help.x, y: help.y }] });
+  await h.waitFor('the line cleared by the right click', async () =>
+      typedPixels(await h.canvasPixels(page)) === empty);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await h.settle(page);
+  // Lifted over the button, no left click follows: HELP stays shut...
+  assert.ok(!(await h.saidAsText(page)).some((l) => l.startsWith('help:')), 'no help opened');
+  // ...where a tap opens it.
+  await page.touchscreen.tap(help.x, help.y);
+  await h.waitFor('the help page said', async () =>
+      (await h.saidAsText(page)).some((l) => l.startsWith('help:')));
+  await context.close();
+});
+
 test('the right mouse button: the conversation window wiped, Esc elsewhere, back in the help',
      async () => {
   const context = await browser.newContext();

@@ -21,7 +21,6 @@ constexpr Case kCases[] = {
     {"Enter", 0, WebKey::CHAR, KEY_ENTER},
     {"Escape", 0, WebKey::CHAR, KEY_ESC},
     {"Backspace", SHIFT, WebKey::CHAR, KEY_BACKSPACE},
-    {"Tab", 0, WebKey::CHAR, KEY_TAB},
     // Function and cursor keys as 0 then the BIOS scan code.
     {"F1", 0, WebKey::EXTENDED, scan::F1},
     {"F7", 0, WebKey::EXTENDED, scan::F7},
@@ -34,7 +33,6 @@ constexpr Case kCases[] = {
     {"Home", CTRL, WebKey::EXTENDED, scan::CTRL_HOME},
     // With Shift the function keys give the PC's own codes.
     {"F7", SHIFT, WebKey::EXTENDED, 0x5A},
-    {"Tab", SHIFT, WebKey::EXTENDED, 0x0F},
     // Typing: ASCII and the rest of Latin-1, also with AltGr.
     {"a", 0, WebKey::CHAR, 'a'},
     {"Q", SHIFT, WebKey::CHAR, 'Q'},
@@ -47,6 +45,10 @@ constexpr Case kCases[] = {
     {"h", CTRL, WebKey::CHAR, KEY_BACKSPACE},
     {"M", CTRL | SHIFT, WebKey::CHAR, KEY_ENTER},
     {"i", CTRL, WebKey::CHAR, KEY_TAB},
+    // Tab and Shift+Tab move the page's focus, with or without Ctrl.
+    {"Tab", 0, WebKey::NONE, 0},
+    {"Tab", SHIFT, WebKey::NONE, 0},
+    {"Tab", CTRL, WebKey::NONE, 0},
     // Ctrl and Alt combinations the program has no use for are the browser's.
     {"f", CTRL, WebKey::NONE, 0},
     {"l", CTRL, WebKey::NONE, 0},

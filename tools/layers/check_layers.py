@@ -26,8 +26,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
 # Headers of the platform that the program above it does not include, and
 # the files above the platform that may.
-# The browser build has a main of its own, shell/web_main.cpp.
-PLATFORM_ONLY = {"platform/backend.h": {"shell/main.cpp", "shell/web_main.cpp"},
+# The browser build has a main of its own, shell/web_main.cpp, and the
+# terminal's program one more, shell/text_main.cpp.
+PLATFORM_ONLY = {"platform/backend.h": {"shell/main.cpp", "shell/web_main.cpp",
+                                         "shell/text_main.cpp"},
                  "platform/test_hooks.h": set()}
 
 

@@ -112,6 +112,7 @@ void presenter_point_of(const Presenter& p, int sx, int sy, int* wx, int* wy) {
 
 bool presenter_changed(const Presenter& p) {
   if (p.redraw_all || framebuffer().revision != p.shown_revision) return true;
+  if (p.hides_arrow) return p.arrow_shown;
   return arrow_changed(p.arrow_shown, p.arrow_x, p.arrow_y, p.pointer_x, p.pointer_y);
 }
 
@@ -179,7 +180,7 @@ void presenter_plan(Presenter& p, PresentedFrame* frame) {
   }
   // An arrow that stays where it is shown needs no drawing of its own: the
   // changed areas draw it over what they change.
-  const bool arrow_visible = mouse_driver_visible();
+  const bool arrow_visible = !p.hides_arrow && mouse_driver_visible();
   int arrow_x = p.arrow_x, arrow_y = p.arrow_y;
   if (arrow_visible) arrow_position(p.pointer_x, p.pointer_y, &arrow_x, &arrow_y);
   const bool arrow_kept =

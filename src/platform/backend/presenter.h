@@ -31,6 +31,10 @@ struct Presenter {
   // to a whole-number scale itself (the page's canvas, which the browser
   // enlarges pixel for pixel): such a picture is drawn at 1:1.
   bool enlarges_whole_scales = false;
+  // The backend's pointer is not seen as an arrow (a finger on a touch
+  // screen is its own pointer, and the arrow would only hide the text under
+  // it): the picture is shown without it.
+  bool hides_arrow = false;
 
   // When a picture was last shown; none yet: the first may come at once.
   bool presented = false;

@@ -17,8 +17,8 @@
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
 
-// The page's side of each service lives in page.js as Module.page; these are
-// the calls across.
+// The page's side of each service is Module.page (the page's contract.js);
+// these are the calls across.
 
 EM_ASYNC_JS(void, page_wait, (int ms, int idle), { await Module.page.waitForEvent(ms, idle); });
 EM_ASYNC_JS(void, page_yield, (), { await Module.page.yieldToBrowser(); });
@@ -37,14 +37,12 @@ EM_JS(int, page_take_save_request, (), { return Module.page.takeSaveRequest() ? 
 EM_JS(void, page_saved, (), { Module.page.saved(); });
 EM_JS(void, page_say, (const char* title, const char* text),
       { Module.page.say(UTF8ToString(title) + ': ' + UTF8ToString(text)); });
-// The words the screen shows, for the page's text of the conversation
-// (transcript.js); the screen's characters are Latin-1, one byte each.
+// The words the screen shows, for the page's text of the conversation; the
+// screen's characters are Latin-1, one byte each.
 EM_JS(void, page_shown_text, (int kind, const char* text), {
-  var t = globalThis.kestrimTranscript;
-  if (!t) return;
   var codes = [];
   for (var p = text; HEAPU8[p]; ++p) codes.push(HEAPU8[p]);
-  t.shown(kind, String.fromCharCode.apply(null, codes));
+  Module.page.shownText(kind, String.fromCharCode.apply(null, codes));
 });
 
 namespace {
@@ -70,6 +68,8 @@ PageScreen screen;
 // next.
 int space_w = SCREEN_W, space_h = SCREEN_H;
 bool whole_pixels_only = false;
+// The page is worked by touch, as it last said.
+bool touch_only = false;
 double start_ms = 0;
 uint64_t last_yield_ms = 0;
 // Set while the page calls into the program outside its loops (the tab is
@@ -95,6 +95,7 @@ void set_up_presenter(Presenter& p) {
   p.format.b_shift = 16;
   p.format.alpha = 0xFF000000u;
   p.enlarges_whole_scales = true;
+  p.hides_arrow = touch_only;
 }
 
 void lay_out() {
@@ -329,6 +330,13 @@ EMSCRIPTEN_KEEPALIVE int kestrim_screen_pixel_at(int wx, int wy) {
   return sy * SCREEN_W + sx;
 }
 
+// The page is worked by touch: no arrow is drawn over the picture, where it
+// would sit over the text the finger left it on.
+EMSCRIPTEN_KEEPALIVE void kestrim_set_touch(int touch) {
+  touch_only = touch != 0;
+  screen.presenter.hides_arrow = touch_only;
+}
+
 EMSCRIPTEN_KEEPALIVE void kestrim_pointer_button(int bit, int down) {
   mouse_event_button(bit, down != 0);
 }
@@ -339,7 +347,5 @@ EMSCRIPTEN_KEEPALIVE void kestrim_save_now() {
   on_save_request();
   called_from_page = false;
 }
-
-EMSCRIPTEN_KEEPALIVE void kestrim_redraw() { presenter_redraw_all(screen.presenter); }
 
 }  // extern "C"

@@ -15,32 +15,18 @@ struct NamedKey {
 // The page names the keypad's cursor keys like the others while Num Lock is
 // off, and gives their digits while it is on, so they need no table of their
 // own. What each gives with Shift, Ctrl or Alt held is the PC keyboard's, as
-// in the window.
+// in the window. Tab and Shift+Tab are not here: no screen of the program
+// has a use for them, and on the page they move between the picture and the
+// controls around it.
 constexpr NamedKey NAMED_KEYS[] = {
-    {"Enter", PcKey::ENTER},
-    {"Escape", PcKey::ESC},
-    {"Backspace", PcKey::BACKSPACE},
-    {"Tab", PcKey::TAB},
-    {"F1", PcKey::F1},
-    {"F2", PcKey::F2},
-    {"F3", PcKey::F3},
-    {"F4", PcKey::F4},
-    {"F5", PcKey::F5},
-    {"F6", PcKey::F6},
-    {"F7", PcKey::F7},
-    {"F8", PcKey::F8},
-    {"F9", PcKey::F9},
-    {"F10", PcKey::F10},
-    {"Home", PcKey::HOME},
-    {"ArrowUp", PcKey::UP},
-    {"PageUp", PcKey::PGUP},
-    {"ArrowLeft", PcKey::LEFT},
-    {"ArrowRight", PcKey::RIGHT},
-    {"End", PcKey::END},
-    {"ArrowDown", PcKey::DOWN},
-    {"PageDown", PcKey::PGDN},
-    {"Insert", PcKey::INS},
-    {"Delete", PcKey::DEL},
+    {"Enter", PcKey::ENTER}, {"Escape", PcKey::ESC},     {"Backspace", PcKey::BACKSPACE},
+    {"F1", PcKey::F1},       {"F2", PcKey::F2},          {"F3", PcKey::F3},
+    {"F4", PcKey::F4},       {"F5", PcKey::F5},          {"F6", PcKey::F6},
+    {"F7", PcKey::F7},       {"F8", PcKey::F8},          {"F9", PcKey::F9},
+    {"F10", PcKey::F10},     {"Home", PcKey::HOME},      {"ArrowUp", PcKey::UP},
+    {"PageUp", PcKey::PGUP}, {"ArrowLeft", PcKey::LEFT}, {"ArrowRight", PcKey::RIGHT},
+    {"End", PcKey::END},     {"ArrowDown", PcKey::DOWN}, {"PageDown", PcKey::PGDN},
+    {"Insert", PcKey::INS},  {"Delete", PcKey::DEL},
 };
 
 // The one code point of a key name that is a single character, else -1.
