@@ -191,7 +191,11 @@ document.addEventListener('keydown', () => { byPointer = false; }, true);
 document.addEventListener('click', (e) => {
   if (byPointer && !typesText(e.target)) keysToProgram();
 });
-document.addEventListener('fullscreenchange', () => keysToProgram());
+// The picture alone in full screen has the keys; leaving it moves no focus,
+// as the visitor may already have gone on to a control.
+document.addEventListener('fullscreenchange', () => {
+  if (document.fullscreenElement) keysToProgram();
+});
 // Enter works a box as Space does, as it works the buttons.
 document.getElementById('bar').addEventListener('keydown', (e) => {
   if (e.key !== 'Enter' || e.repeat || modifiers(e) || e.target.type !== 'checkbox') return;
