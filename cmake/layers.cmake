@@ -82,7 +82,7 @@ else()
   file(GLOB KESTRIM_SDL_SOURCES CONFIGURE_DEPENDS ${KESTRIM_SRC}/platform/backend/sdl/*.cpp)
   add_library(kestrim_sdl STATIC ${KESTRIM_SDL_SOURCES})
   target_link_libraries(kestrim_sdl PRIVATE kestrim_warnings)
-  target_link_libraries(kestrim_sdl PUBLIC kestrim_platform PkgConfig::SDL2 PkgConfig::X11)
+  target_link_libraries(kestrim_sdl PUBLIC kestrim_platform PkgConfig::SDL2 PkgConfig::X11 PkgConfig::XFT)
 
   file(GLOB KESTRIM_HEADLESS_SOURCES CONFIGURE_DEPENDS ${KESTRIM_SRC}/platform/backend/headless/*.cpp)
   add_library(kestrim_headless STATIC ${KESTRIM_HEADLESS_SOURCES})

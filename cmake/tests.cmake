@@ -82,7 +82,8 @@ if(TARGET test_text)
   target_link_libraries(test_text PRIVATE util)
 endif()
 
-# The window's key translation is plain code, tested without a display.
+# The window's key translation and the message box's layout of its text are
+# plain code, tested without a display.
 if(TARGET test_platform)
   target_link_libraries(test_platform PRIVATE kestrim_sdl)
 endif()

@@ -218,7 +218,7 @@ std::string user_name(uid_t uid) {
 // "FILE ... not found" of the program's own lines would not tell why.
 void tell_once(const std::string& path, const std::string& why) {
   if (!told_foreign.insert(path).second) return;
-  std::fprintf(stderr, "KESTRIM: %s %s; it is left alone\n", path.c_str(), why.c_str());
+  std::fprintf(stderr, "kestrim: %s %s; it is left alone\n", path.c_str(), why.c_str());
   std::fflush(stderr);
 }
 

@@ -74,6 +74,7 @@ Backend with_defaults(const Backend& b) {
     filled.display_available = b.open_display ? [] { return true; } : no_display;
   if (!filled.time_of_day) filled.time_of_day = system_time_of_day;
   if (!filled.message_box) filled.message_box = no_message_box;
+  if (!filled.message_box_beside) filled.message_box_beside = filled.message_box;
   if (!filled.shown_text) filled.shown_text = not_said;
   return filled;
 }
@@ -318,6 +319,10 @@ void platform_message_box(const char* title, const char* text) {
   current->message_box(title, text);
 }
 
+void platform_message_box_beside(const char* title, const char* text) {
+  current->message_box_beside(title, text);
+}
+
 void show_as_text(ShownText kind, const char* text) {
   if (text) current->shown_text(kind, text);
 }
@@ -334,6 +339,6 @@ void show_as_text(ShownText kind, const char* text) {
     ending_without_display = true;
     on_display_lost(what);
   }
-  std::fprintf(stderr, "%s\n", what);
+  std::fprintf(stderr, "kestrim: %s\n", what);
   platform_exit(1);
 }

@@ -251,11 +251,52 @@ std::string message_box_window(const std::string& display) {
     const size_t name = line.find(" \"KESTRIM\": ");
     const size_t size = line.find(")  ", name);
     if (name == std::string::npos || size == std::string::npos) continue;
-    const size_t x = line.find('x', size);
-    if (x != std::string::npos && std::atoi(line.c_str() + x + 1) < 480)
-      return line.substr(line.find("0x"), name - line.find("0x"));
+    const std::string id = line.substr(line.find("0x"), name - line.find("0x"));
+    if (is_dialog(display, id)) return id;
   }
   return std::string();
+}
+
+bool stacked_above(const std::string& display, const std::string& a, const std::string& b) {
+  const auto hex = [](const std::string& id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", std::strtoul(id.c_str(), nullptr, 0));
+    return std::string(text) + " ";
+  };
+  // xwininfo names the root's children from the top of the stack down.
+  const std::string tree = run({"xwininfo", "-root", "-children"}, {{"DISPLAY", display}}).out;
+  const size_t at_a = tree.find(hex(a)), at_b = tree.find(hex(b));
+  return at_a != std::string::npos && at_b != std::string::npos && at_a < at_b;
+}
+
+bool is_dialog(const std::string& display, const std::string& window) {
+  return run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"}, {{"DISPLAY", display}})
+             .out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+}
+
+Geometry window_on_screen(const std::string& display, const std::string& window) {
+  const RunResult r = run({"xwininfo", "-id", window}, {{"DISPLAY", display}});
+  Geometry g;
+  int border = 0;
+  std::stringstream lines(r.out);
+  std::string line;
+  const auto value_of = [&](const char* label, int* out) {
+    const size_t at = line.find(label);
+    if (at != std::string::npos) *out = std::atoi(line.c_str() + at + std::strlen(label));
+  };
+  while (std::getline(lines, line)) {
+    value_of("Absolute upper-left X:", &g.x);
+    value_of("Absolute upper-left Y:", &g.y);
+    value_of("Width:", &g.w);
+    value_of("Height:", &g.h);
+    value_of("Border width:", &border);
+  }
+  // xwininfo gives the corner inside the border.
+  g.x -= border;
+  g.y -= border;
+  g.w += 2 * border;
+  g.h += 2 * border;
+  return g;
 }
 
 std::string window_class(const std::string& display, const std::string& window) {
@@ -344,7 +385,7 @@ int WindowManagerWatch::next_full_screen_request(int timeout_ms) {
   return -1;
 }
 
-Session::Session(int screen_w, int screen_h) : server_(screen_w, screen_h) {}
+Session::Session(int screen_w, int screen_h, int dpi) : server_(screen_w, screen_h, dpi) {}
 
 Session::~Session() {
   uncover_window();
@@ -386,8 +427,11 @@ bool Session::find_window(int timeout_ms) {
   while (elapsed_ms(start) < timeout_ms) {
     if (!running()) return false;
     const RunResult r = xdotool({"search", "--onlyvisible", "--name", "^KESTRIM$"}, 5000);
-    const std::string id = trim(r.out.substr(0, r.out.find('\n')));
-    if (r.exit_code == 0 && !id.empty()) {
+    std::stringstream ids(r.out);
+    std::string id;
+    while (r.exit_code == 0 && std::getline(ids, id)) {
+      id = trim(id);
+      if (id.empty() || is_dialog(display(), id)) continue;
       window_ = id;
       const Geometry g = geometry();
       if (g.w > 0 && g.h > 0) return true;
@@ -502,11 +546,15 @@ bool Session::resize_window(int w, int h) {
 
 bool Session::close_window() {
   if (window_.empty()) return false;
-  Display* display = XOpenDisplay(server_.display().c_str());
+  return ask_to_close(server_.display(), window_);
+}
+
+bool ask_to_close(const std::string& display_name, const std::string& window) {
+  Display* display = XOpenDisplay(display_name.c_str());
   if (!display) return false;
   XEvent event = {};
   event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<Window>(std::strtoul(window_.c_str(), nullptr, 10));
+  event.xclient.window = static_cast<Window>(std::strtoul(window.c_str(), nullptr, 0));
   event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));

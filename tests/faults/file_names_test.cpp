@@ -451,7 +451,7 @@ TEST_P(PlantedLinks, AreFollowedByTheRuleOnWhoseLinkLeadsToWhoseFile) {
   const std::string said = text_of(errors);
   if (kind.said) {
     for (const char* name : {"KESTRIM.m0", "KESTRIM.ch", "kestrim.dat"}) {
-      const std::string line = std::string("KESTRIM: ") + name + " ";
+      const std::string line = std::string("kestrim: ") + name + " ";
       EXPECT_EQ(count_of(said, line), 1) << name << " named once:\n" << said;
       const size_t at = said.find(line);
       if (at != std::string::npos) {
