@@ -648,7 +648,7 @@ TEST_P(LinksOnTheWay, AreHeldToTheRuleOnWhoseLinkLeadsToWhoseFile) {
     EXPECT_EQ(bytes, way.followed ? "the new table" : "the victim's own bytes");
   }
   if (way.said) {
-    std::string line = std::string("KESTRIM: KESTRIM.ch ") + way.said + "; it is left alone\n";
+    std::string line = std::string("kestrim: KESTRIM.ch ") + way.said + "; it is left alone\n";
     const size_t at = line.find("{there}");
     if (at != std::string::npos) line.replace(at, 7, there);
     EXPECT_EQ(said, line);

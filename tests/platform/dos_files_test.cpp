@@ -324,7 +324,7 @@ TEST(DosFiles, AnotherUsersLinkIsNeitherRemovedNorReplaced) {
   EXPECT_TRUE(fs::is_symlink(dir.file("$.TMP")));
   EXPECT_EQ(fs::read_symlink(dir.file("$.TMP")), "nowhere");
   EXPECT_EQ(names_in(dir), (std::vector<std::string>{"$.TMP"}));
-  EXPECT_EQ(said, "KESTRIM: $.TMP is a link of another user (nobody); it is left alone\n");
+  EXPECT_EQ(said, "kestrim: $.TMP is a link of another user (nobody); it is left alone\n");
 }
 
 // A front end takes the lock first and then works by name: the names are
