@@ -113,6 +113,9 @@ TEST(TextPipe, ALineIsWhatThePromptKeepsOfItsKeys) {
       std::string("binary \x01\x02\x7F\x80\xFF\x1B[1m\x08 end"),
       "tabs\tand\tmore",
       "HeLLo ThErE",
+      // The 40th character is past the cut that Enter makes as well, and the
+      // blank before it ends the question it leaves.
+      std::string(38, 'B') + " C",
   };
   std::string raw_in, kept_in;
   for (const std::string& line : raw) {
