@@ -23,11 +23,9 @@ include(GNUInstallDirs)
 install(CODE "if(NOT KESTRIM_PROGRAM_DIR)
   set(KESTRIM_PROGRAM_DIR \"${CMAKE_INSTALL_BINDIR}\")
 endif()")
-install(TARGETS kestrim kestrim_text RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
-# As targets, so that `cmake --install --strip` strips every program.
-if(TARGET chip_convert)
-  install(TARGETS chip_convert RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
-endif()
+# As targets, so that `cmake --install --strip` strips every program; the
+# list is the hardening's (cmake/hardening.cmake).
+install(TARGETS ${KESTRIM_INSTALLED_PROGRAMS} RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
 
 # Only what a run directory starts with; never files a run left in build/data.
 install(FILES

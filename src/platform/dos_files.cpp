@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/starting_state.h"
 #include "platform/console.h"
 #include "platform/test_hooks.h"
 
@@ -916,6 +917,10 @@ void dos_files_reset() {
   told_foreign.clear();
   dos_unlock_directory();
 }
+
+namespace {
+const StartingState dos_files_start(dos_files_reset);
+}  // namespace
 
 void dos_files_fail_writes(bool fail) { writes_failing = fail; }
 void dos_files_walk_one_part_at_a_time(bool on) { one_call_walks = !on; }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/starting_state.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/shown_text.h"
@@ -288,6 +289,10 @@ void platform_clear_quit() {
   quit_signal.store(0, std::memory_order_relaxed);
   ending_without_display = false;
 }
+
+namespace {
+const StartingState quit_start(platform_clear_quit);
+}  // namespace
 
 void platform_install_signal_handlers() {
   struct sigaction action = {};

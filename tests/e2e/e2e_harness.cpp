@@ -1,7 +1,5 @@
 #include "e2e_harness.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -22,6 +20,8 @@
 #include <map>
 #include <sstream>
 #include <thread>
+
+#include "support/png/png_file.h"
 
 extern char** environ;
 
@@ -59,9 +59,8 @@ std::vector<std::string> child_environment(const Env& env) {
 }
 
 struct SpawnIo {
-  int out_fd = -1;   // standard output, -1 for /dev/null
-  int err_fd = -1;   // standard error, -1 for /dev/null
-  int keep_fd = -1;  // a descriptor the child keeps open under its own number
+  int out_fd = -1;  // standard output, -1 for /dev/null
+  int err_fd = -1;  // standard error, -1 for /dev/null
 };
 
 // Starts a program in a process group of its own, so that it can be ended
@@ -81,7 +80,6 @@ pid_t spawn(const std::vector<std::string>& argv, const Env& env, const std::str
     dup2(null_fd, 0);
     dup2(io.out_fd >= 0 ? io.out_fd : null_fd, 1);
     dup2(io.err_fd >= 0 ? io.err_fd : null_fd, 2);
-    if (io.keep_fd >= 0) fcntl(io.keep_fd, F_SETFD, 0);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     execvpe(cargv[0], cargv.data(), cenv.data());
     _exit(127);
@@ -262,46 +260,6 @@ std::string message_box_window(const std::string& display) {
 
 std::string window_class(const std::string& display, const std::string& window) {
   return run({"xprop", "-id", window, "WM_CLASS"}, {{"DISPLAY", display}}).out;
-}
-
-XServer::XServer(int width, int height) : width_(width), height_(height) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  SpawnIo io;
-  io.keep_fd = fds[1];
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
-                "tcp", "-noreset"},
-               {}, "", io);
-  close(fds[1]);
-  // The server writes its display number once it takes connections.
-  std::string number;
-  const auto start = Clock::now();
-  while (pid_ > 0 && elapsed_ms(start) < 20000) {
-    pollfd p = {fds[0], POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0) continue;
-    char c;
-    if (read(fds[0], &c, 1) != 1) break;
-    if (c == '\n') break;
-    number += c;
-  }
-  close(fds[0]);
-  if (!number.empty()) {
-    display_ = ":" + number;
-  } else if (pid_ > 0) {
-    kill_and_reap(pid_, SIGKILL);
-    pid_ = -1;
-  }
-}
-
-XServer::~XServer() { stop(); }
-
-void XServer::stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int code;
-  if (!wait_pid(pid_, 3000, &code)) kill_and_reap(pid_, SIGKILL);
-  pid_ = -1;
 }
 
 std::string to_string(const Rgb& c) {
@@ -656,26 +614,23 @@ Screenshot Session::screenshot() {
   const RunResult r =
       run({"import", "-window", "root", path}, {{"DISPLAY", server_.display()}}, 20000);
   if (r.exit_code != 0) return shot;
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return shot;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgb) return shot;
+  std::vector<uint32_t> screen;
+  int sw = 0, sh = 0;
+  if (!png::read_rgb(path, &screen, &sw, &sh)) return shot;
   const Geometry& g = shot.window;
-  if (g.w > 0 && g.h > 0 && g.x >= 0 && g.y >= 0 && g.x + g.w <= rgb->w && g.y + g.h <= rgb->h) {
+  if (g.w > 0 && g.h > 0 && g.x >= 0 && g.y >= 0 && g.x + g.w <= sw && g.y + g.h <= sh) {
     shot.w = g.w;
     shot.h = g.h;
     shot.pixels.resize(static_cast<size_t>(g.w) * g.h);
     for (int y = 0; y < g.h; ++y) {
-      const auto* row = static_cast<const uint8_t*>(rgb->pixels) + (g.y + y) * rgb->pitch;
       for (int x = 0; x < g.w; ++x) {
-        const uint8_t* p = row + (g.x + x) * 3;
-        shot.pixels[static_cast<size_t>(y) * g.w + x] = {p[0], p[1], p[2]};
+        const uint32_t c = screen[static_cast<size_t>(g.y + y) * sw + g.x + x];
+        shot.pixels[static_cast<size_t>(y) * g.w + x] = {
+            static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
       }
     }
     shot.ok = true;
   }
-  SDL_FreeSurface(rgb);
   return shot;
 }
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/x_server.h"
+
 namespace e2e {
 
 // The programs and data of this build.
@@ -72,25 +74,8 @@ std::string message_box_window(const std::string& display);
 // The window's WM_CLASS as xprop prints it.
 std::string window_class(const std::string& display, const std::string& window);
 
-// An X server of its own, without a window manager.
-class XServer {
- public:
-  XServer(int width, int height);
-  ~XServer();
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-  bool ok() const { return !display_.empty(); }
-  // Ends the server now (the display is gone for its clients).
-  void stop();
-  const std::string& display() const { return display_; }  // ":N"
-  int width() const { return width_; }
-  int height() const { return height_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-  int width_, height_;
-};
+// An X server of its own, without a window manager (support/x_server.h).
+using ::XServer;
 
 struct Rgb {
   uint8_t r, g, b;
