@@ -321,6 +321,10 @@ bool TextFront::finish_line() {
   line_started_ = false;
   if (line_is_skipped_) return true;
   if (line_is_command_) return hand_on_replies() && command(command_);
+  // Enter is a key like the others: the box is cut before it as before each
+  // one, so a character past the limit is never part of the question (nor
+  // are the blanks the cut leaves at its end).
+  if (std::strlen(question_) > QUESTION_LIMIT) question_[QUESTION_LIMIT] = '\0';
   return ask();
 }
 

@@ -113,6 +113,9 @@ TEST(TextPipe, ALineIsWhatThePromptKeepsOfItsKeys) {
       std::string("binary \x01\x02\x7F\x80\xFF\x1B[1m\x08 end"),
       "tabs\tand\tmore",
       "HeLLo ThErE",
+      // The 40th character is past the cut that Enter makes as well, and the
+      // blank before it ends the question it leaves.
+      std::string(38, 'B') + " C",
   };
   std::string raw_in, kept_in;
   for (const std::string& line : raw) {
@@ -160,6 +163,35 @@ TEST(TextPipe, CommandsSayNothingOnStandardOutput) {
   EXPECT_NE(r.err.find("CaT: a small animal"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Word is not found."), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(":nonsense"), std::string::npos) << r.err;
+}
+
+// A command is a line whose very first character is the colon, then one of
+// the names whole, in any case; anything else is a question or no command.
+TEST(TextPipe, ACommandIsAColonThenAWholeNameInAnyCase) {
+  TestDir dir;
+  const text::Result r = text::run(dir.path, ":HELP\n:he\n:e\n:exitnow\n :look cat\nA\n:ExIt\nA\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find(":store WORD TEXT"), std::string::npos) << r.err;
+  for (const char* unknown : {"No command :he;", "No command :e;", "No command :exitnow;"})
+    EXPECT_NE(r.err.find(unknown), std::string::npos) << unknown << " in\n" << r.err;
+  // " :look cat" and the first A are asked; :ExIt ends before the last A.
+  EXPECT_EQ(text::lines(r.out).size(), 2u) << r.out;
+}
+
+// The dictionary's own cuts and texts: six characters of the word, 73 of
+// the translation, and a :store without a text keeps nothing.
+TEST(TextPipe, StoreAndLookCutAsTheDictionaryDialogDoes) {
+  TestDir dir;
+  const std::string long_text =
+      "abcdefghij klmnopqrst uvwxyz0123 456789ABCD EFGHIJKLMN "
+      "OPQRSTUVWX YZabcdefgh ijklmnopqr";
+  const text::Result r = text::run(
+      dir.path, ":store cat\n:look cat\n:store elephants " + long_text + "\n:look elephant\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Nothing to keep"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Word is not found."), std::string::npos) << "cat kept nothing\n" << r.err;
+  EXPECT_NE(r.err.find("eLePHa: " + long_text.substr(0, 73) + "\n"), std::string::npos) << r.err;
 }
 
 }  // namespace

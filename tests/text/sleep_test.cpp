@@ -2,9 +2,16 @@
 // of 0) until the next line comes, which it uses up; the character table is
 // left as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/bit_memory.h"
@@ -90,6 +97,43 @@ TEST(TextSleep, AtATerminalItSleepsUntilEnter) {
   ASSERT_TRUE(p.write("bye\r"));
   EXPECT_EQ(p.wait_exit(), 0) << p.out();
   EXPECT_TRUE(dir.exists("KESTRIM.m0"));
+}
+
+// The processor time the process has used so far, in milliseconds.
+long cpu_ms(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t after_name = all.rfind(')');
+  if (after_name == std::string::npos) return -1;
+  std::istringstream fields(all.substr(after_name + 2));
+  std::string field;
+  long user = 0, system = 0;
+  // State is the third field; user and system time the 14th and 15th.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// With no line after it, SLEEP goes on dreaming (far longer than one run
+// between two looks at the input) until a signal ends it, which saves.
+TEST(TextSleep, WithNoLineItDreamsOnUntilASignalEndsIt) {
+  TestDir dir;
+  text::Process p(dir.path);
+  ASSERT_TRUE(p.started());
+  ASSERT_TRUE(p.write("A\n:sleep\n"));
+  ASSERT_TRUE(p.wait_output_holds(".\n")) << p.err();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (cpu_ms(p.pid()) < 400 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GE(cpu_ms(p.pid()), 400) << "it stopped dreaming with no line come";
+  ASSERT_TRUE(p.signal(SIGTERM));
+  EXPECT_EQ(p.wait_exit(), 128 + SIGTERM) << p.err();
+  TestDir awake;
+  ASSERT_EQ(text::run(awake.path, "A\n").exit_code, 0);
+  EXPECT_NE(text::read_file(dir.file("KESTRIM.m0")), text::read_file(awake.file("KESTRIM.m0")))
+      << "what it dreamed is saved";
 }
 
 }  // namespace

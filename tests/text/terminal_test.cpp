@@ -84,12 +84,14 @@ TEST(TextTerminal, WithSpeechTheWelcomeAndTheRepliesAreSpoken) {
   text::Process p(dir.path, tty);
   ASSERT_TRUE(p.started());
   ASSERT_TRUE(p.wait_output_holds("> ")) << p.out();
-  ASSERT_TRUE(p.write("A\rA\rHI\rHI\r:speaker\rHI\r:speaker\rbye\r"));
+  // While :speaker has it off, the H. of the last A is not spoken; once on
+  // again, the next reply is.
+  ASSERT_TRUE(p.write("A\rA\rHI\rHI\r:speaker\rHI\rHI\rHI\rHI\rA\r:speaker\rHI\rbye\r"));
   EXPECT_EQ(p.wait_exit(), 0) << p.out();
   EXPECT_TRUE(plain_lines(p.out()));
   EXPECT_EQ(speech.said(), (std::vector<std::string>{
                                "Hello.          Welcome   to    Velundra.", "My name is  kestrim",
-                               "i want to  talk with  you", "input  your  questions", "H.",
+                               "i want to  talk with  you", "input  your  questions", "H.", "A.H.",
                                "Good! bye  my friend.        Saving system data.", "Chaa!o."}));
 }
 
