@@ -258,6 +258,22 @@ test('in the help viewer the live region says the page and each reference the ar
   await context.close();
 });
 
+// A help file brought in may name a reference's words earlier on its line:
+// the mark goes on the one at the column the viewer tells.
+test('the mark falls on the reference at its column, not on like words before it', async () => {
+  const { context, page } = await started();
+  await page.check('#show-text');
+  const around = await page.evaluate(async () => {
+    const { shown } = await import('./transcript.js');
+    shown(3, '  A dog, and a Dog box:\n   see Dog    Dog \n');
+    shown(6, '1 1 1 14 Dog');
+    const mark = document.querySelector('#transcript-lines p:last-child mark');
+    return mark && [mark.previousSibling.textContent, mark.textContent, mark.nextSibling?.textContent];
+  });
+  assert.deepEqual(around, ['see Dog    ', 'Dog', '']);
+  await context.close();
+});
+
 test('the live region keeps the newest 40 lines', async () => {
   const { context, page } = await started();
   await page.keyboard.type('1');

@@ -391,6 +391,24 @@ test('a phrase the browser refuses to speak is told once, and KESTRIM goes on', 
   await context.close();
 });
 
+test('each line of the message line is one sentence that ends once', async () => {
+  const { context, page } = await started();
+  const CASES = [
+    ['Saved', 'Saved.'], ['Saved.', 'Saved.'], ['Saved. \n', 'Saved.'], ['Wait...', 'Wait.'],
+    ['Is the speech command there?', 'Is the speech command there?'], ['Done!', 'Done!'],
+    ['It said (a reason).', 'It said (a reason).'], ['  ', ''],
+  ];
+  for (const [text, want] of CASES) {
+    const line = await page.evaluate(async (t) => {
+      const { say } = await import('./message.js');
+      say(t);
+      return document.getElementById('message').textContent.split('\n').at(-1);
+    }, text);
+    assert.equal(line, want, JSON.stringify(text));
+  }
+  await context.close();
+});
+
 // After any control of the page, and a click anywhere but a text field, the
 // keys go to the program at once.
 test('typing right after a click on any of the page\'s controls reaches KESTRIM', async () => {
