@@ -391,6 +391,21 @@ test('a phrase the browser refuses to speak is told once, and KESTRIM goes on', 
   await context.close();
 });
 
+// Take-out and a move to another tab may ask for a save at the same time:
+// one save answers both, the earlier first.
+test('two saves asked at once are both answered by the save', async () => {
+  const { context, page } = await started();
+  const order = await page.evaluate(async () => {
+    const session = await import('./session.js');
+    const order = [];
+    await Promise.all([session.requestSave().then(() => order.push('first')),
+                       session.requestSave().then(() => order.push('second'))]);
+    return order;
+  });
+  assert.deepEqual(order, ['first', 'second']);
+  await context.close();
+});
+
 test('each line of the message line is one sentence that ends once', async () => {
   const { context, page } = await started();
   const CASES = [
