@@ -201,6 +201,10 @@ test('a click on any of the page\'s controls gives the keys back to KESTRIM', as
     await page.keyboard.press('Backspace');
     await h.settle(page);
   }
+  // After the clicks, a control worked from the keyboard keeps the keys.
+  await tabTo(page, 'whole-pixels');
+  await page.keyboard.press('Space');
+  assert.equal(await focused(page), 'whole-pixels', 'the keys stay after a click before');
   await context.close();
 });
 
