@@ -6,6 +6,9 @@
 # make test-desktop  the main build's tests but the browser's (no emscripten,
 #            chromium or npm needed)
 # make test-web      the browser's tests against the page of make web
+# make install PREFIX=dir    installs the build under dir (default /usr/local)
+# make uninstall PREFIX=dir  removes what installing it there wrote, and
+#            nothing else (without PREFIX: the one prefix it was installed to)
 # make deb   builds a Debian package of KESTRIM in build/ and checks it
 # make web   builds the page for the browser into build-web/
 # make serve-web  serves that page on 127.0.0.1 (PORT, default 8640)
@@ -20,7 +23,7 @@ CMAKE_FLAGS ?= -DKESTRIM_WERROR=ON
 MAIN_FLAGS ?= -DKESTRIM_TESTS=ON -DKESTRIM_SANITIZE=OFF -DKESTRIM_FUZZ=OFF
 CTEST_FLAGS ?= -j $(JOBS) --output-on-failure --timeout 600 --no-tests=error
 
-.PHONY: all deps test-deps deb-deps configure build run test test-main test-desktop test-web test-asan \
+.PHONY: all deps test-deps deb-deps configure build install uninstall run test test-main test-desktop test-web test-asan \
         test-fuzz bench deb clean \
         web web-deps web-test-deps serve-web
 
@@ -40,6 +43,16 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+PREFIX ?=
+install: build
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+# Each installation keeps a manifest of its own prefix in the build
+# directory, which packaging never writes (cmake/install_manifest.cmake).
+uninstall:
+	@cmake -DKESTRIM_MANIFEST_DIR="$(abspath $(BUILD))/install-manifests" \
+	  -DKESTRIM_UNINSTALL_PREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
 # The run directory keeps what KESTRIM learned: data files are copied in only
 # where no file of that name is there yet. KESTRIM's normal end is exit code

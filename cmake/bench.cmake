@@ -7,6 +7,8 @@ find_package(benchmark REQUIRED)
 file(GLOB KESTRIM_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/bench/*.cpp)
 add_executable(kestrim_bench ${KESTRIM_BENCH_SOURCES})
 target_include_directories(kestrim_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/bench)
+# The X server the window figures are taken on is the tests' own.
+target_link_libraries(kestrim_bench PRIVATE kestrim_test_support)
 target_link_libraries(kestrim_bench PRIVATE kestrim_warnings)
 target_link_libraries(kestrim_bench PRIVATE kestrim_shell kestrim_headless kestrim_sdl benchmark::benchmark)
 set_target_properties(kestrim_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

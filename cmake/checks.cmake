@@ -3,8 +3,16 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # Every include under src/ points down the layers, and no includes go round
 # in a circle.
+# The check takes the layers from the build's own list (cmake/layers.cmake).
 set(KESTRIM_LAYER_CHECK ${PROJECT_SOURCE_DIR}/tools/layers/check_layers.py)
-add_test(NAME layers.src COMMAND Python3::Interpreter ${KESTRIM_LAYER_CHECK} ${PROJECT_SOURCE_DIR}/src)
+set(KESTRIM_LAYER_ORDER)
+foreach(layer ${KESTRIM_LAYERS})
+  list(JOIN KESTRIM_LAYER_${layer}_FOLDERS "," folders)
+  list(APPEND KESTRIM_LAYER_ORDER ${folders})
+endforeach()
+list(JOIN KESTRIM_LAYER_ORDER " " KESTRIM_LAYER_ORDER)
+add_test(NAME layers.src COMMAND Python3::Interpreter ${KESTRIM_LAYER_CHECK}
+  --layers ${KESTRIM_LAYER_ORDER} ${PROJECT_SOURCE_DIR}/src)
 set_tests_properties(layers.src PROPERTIES LABELS check)
 # The check itself finds each kind of fault in a small tree that has it.
 foreach(case_and_message
@@ -18,7 +26,8 @@ foreach(case_and_message
   math(EXPR colon "${colon} + 1")
   string(SUBSTRING "${case_and_message}" ${colon} -1 message)
   add_test(NAME layers.finds.${case}
-    COMMAND Python3::Interpreter ${KESTRIM_LAYER_CHECK} ${PROJECT_SOURCE_DIR}/tests/layers/${case})
+    COMMAND Python3::Interpreter ${KESTRIM_LAYER_CHECK} --layers ${KESTRIM_LAYER_ORDER}
+      ${PROJECT_SOURCE_DIR}/tests/layers/${case})
   set_tests_properties(layers.finds.${case} PROPERTIES LABELS check
     PASS_REGULAR_EXPRESSION "${message}")
 endforeach()
@@ -26,16 +35,10 @@ endforeach()
 # The same at link level: no object of a lower layer needs a symbol that only
 # a higher layer defines, read with nm from the objects the build made.
 set(KESTRIM_LINK_CHECK ${PROJECT_SOURCE_DIR}/tools/layers/check_links.py)
-set(KESTRIM_LINK_LAYERS)
-foreach(layer ${KESTRIM_LAYERS})
-  list(APPEND KESTRIM_LINK_LAYERS --layer ${layer} "$<TARGET_OBJECTS:kestrim_${layer}>")
-  if(layer STREQUAL "shell")
-    list(APPEND KESTRIM_LINK_LAYERS "$<TARGET_OBJECTS:kestrim_shell_parts>")
-  endif()
-  if(layer STREQUAL "platform")
-    list(APPEND KESTRIM_LINK_LAYERS "$<TARGET_OBJECTS:kestrim_headless>" "$<TARGET_OBJECTS:kestrim_sdl>")
-  endif()
-endforeach()
+# The backends stand beside the layers above the platform: the platform may
+# not call into one, nor one into the program above the platform. The page's
+# objects are read the same way from its own build (layers.links.web).
+kestrim_link_check_args(KESTRIM_LINK_LAYERS)
 add_test(NAME layers.links
   COMMAND Python3::Interpreter ${KESTRIM_LINK_CHECK} --nm ${CMAKE_NM} ${KESTRIM_LINK_LAYERS})
 set_tests_properties(layers.links PROPERTIES LABELS check)
@@ -48,6 +51,19 @@ add_test(NAME layers.finds.links
           --layer shell $<TARGET_OBJECTS:kestrim_layers_links_shell>)
 set_tests_properties(layers.finds.links PROPERTIES LABELS check PASS_REGULAR_EXPRESSION
   "tests/layers/links/ui/a.cpp \\(ui\\) needs start_the_program\\(\\), which only tests/layers/links/shell/b.cpp above it defines")
+# The platform calling into the window's backend, and the page's backend
+# calling into the program above the platform, both found.
+add_library(kestrim_layers_links_platform OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/platform/c.cpp)
+add_library(kestrim_layers_links_window OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/window/d.cpp)
+add_library(kestrim_layers_links_page OBJECT ${PROJECT_SOURCE_DIR}/tests/layers/links/page/e.cpp)
+add_test(NAME layers.finds.links.backend
+  COMMAND Python3::Interpreter ${KESTRIM_LINK_CHECK} --nm ${CMAKE_NM}
+          --layer platform $<TARGET_OBJECTS:kestrim_layers_links_platform>
+          --layer shell $<TARGET_OBJECTS:kestrim_layers_links_shell>
+          --layer window --above platform $<TARGET_OBJECTS:kestrim_layers_links_window>
+          --layer page --above platform $<TARGET_OBJECTS:kestrim_layers_links_page>)
+set_tests_properties(layers.finds.links.backend PROPERTIES LABELS check PASS_REGULAR_EXPRESSION
+  "tests/layers/links/platform/c.cpp \\(platform\\) needs open_the_window\\(\\), which only tests/layers/links/window/d.cpp above it defines\ntests/layers/links/page/e.cpp \\(page\\) needs start_the_program\\(\\), which only tests/layers/links/shell/b.cpp beside it defines")
 
 # Every planted fault of tools/planted-faults.txt still matches the code it
 # changes, so none can stop being planted unseen; and the check itself names
@@ -83,14 +99,15 @@ set_tests_properties(format PROPERTIES LABELS check)
 # the object that goes without and the one no compile command makes.
 set(KESTRIM_HARDENING_CHECK ${PROJECT_SOURCE_DIR}/tools/check_hardening.py)
 set(KESTRIM_HARDENING_FLAGS --flag=-fstack-protector-strong --flag=-D_FORTIFY_SOURCE=2)
+set(KESTRIM_HARDENING_PROGRAMS)
+foreach(program ${KESTRIM_INSTALLED_PROGRAMS})
+  list(APPEND KESTRIM_HARDENING_PROGRAMS --program ${program})
+endforeach()
 if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ
    AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_GENERATOR STREQUAL "Ninja")
   add_test(NAME hardening.installed
     COMMAND Python3::Interpreter ${KESTRIM_HARDENING_CHECK} ${CMAKE_BINARY_DIR}/compile_commands.json
-            ${KESTRIM_HARDENING_FLAGS} --ninja ${CMAKE_BINARY_DIR}
-            --program $<TARGET_FILE_NAME:kestrim>
-            --program $<TARGET_FILE_NAME:kestrim_text>
-            --program tools/$<TARGET_FILE_NAME:chip_convert>)
+            ${KESTRIM_HARDENING_FLAGS} --ninja ${CMAKE_BINARY_DIR} ${KESTRIM_HARDENING_PROGRAMS})
   set_tests_properties(hardening.installed PROPERTIES LABELS check)
 endif()
 add_test(NAME hardening.finds.unhardened

@@ -8,9 +8,11 @@ add_executable(chip_draw ${KESTRIM_CHIP_DIR}/chip_draw.cpp ${KESTRIM_CHIP_DIR}/c
 add_executable(chip_convert ${KESTRIM_CHIP_DIR}/chip_convert.cpp ${KESTRIM_CHIP_DIR}/chip_block.cpp)
 foreach(tool chip_draw chip_convert)
   target_link_libraries(${tool} PRIVATE kestrim_warnings)
-  target_link_libraries(${tool} PRIVATE kestrim_ui kestrim_headless PkgConfig::SDL2_IMAGE)
+  target_link_libraries(${tool} PRIVATE kestrim_ui kestrim_headless PkgConfig::SDL2 PkgConfig::SDL2_IMAGE)
   set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endforeach()
+# The preview of the drawn picture is written as the tests write pictures.
+target_link_libraries(chip_draw PRIVATE kestrim_test_png)
 # The converter is a program of its own for the user, known by its installed name.
 set_target_properties(chip_convert PROPERTIES OUTPUT_NAME kestrim-chip-convert)
 target_compile_definitions(chip_convert PRIVATE KESTRIM_VERSION="${PROJECT_VERSION}")

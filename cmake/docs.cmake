@@ -5,7 +5,7 @@
 # build makes, and `cmake --build build --target docs_update` refreshes them.
 add_executable(kestrim_docs ${PROJECT_SOURCE_DIR}/tools/docs/docs_render.cpp)
 target_link_libraries(kestrim_docs PRIVATE kestrim_warnings)
-target_link_libraries(kestrim_docs PRIVATE kestrim_shell kestrim_headless PkgConfig::SDL2_IMAGE)
+target_link_libraries(kestrim_docs PRIVATE kestrim_shell kestrim_test_png)
 set_target_properties(kestrim_docs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(KESTRIM_DOCS_DIR ${CMAKE_BINARY_DIR}/docs)

@@ -1,7 +1,6 @@
 # Real-window tests: the program and a platform probe in windows under Xvfb,
 # driven with xdotool. Every test starts an X server of its own, so they run
 # side by side.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # A small program that opens graphics and echoes keys and mouse readings.
 add_executable(e2e_platform_probe ${PROJECT_SOURCE_DIR}/tests/e2e/platform_probe.cpp)
@@ -12,8 +11,8 @@ set_target_properties(e2e_platform_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${C
 add_library(kestrim_e2e_harness STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/e2e_harness.cpp)
 target_include_directories(kestrim_e2e_harness PUBLIC ${PROJECT_SOURCE_DIR}/tests/e2e ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(kestrim_e2e_harness PRIVATE kestrim_warnings)
-target_link_libraries(kestrim_e2e_harness PUBLIC GTest::gtest PkgConfig::SDL2 PkgConfig::SDL2_IMAGE
-  PkgConfig::X11)
+target_link_libraries(kestrim_e2e_harness PUBLIC kestrim_test_support GTest::gtest PkgConfig::SDL2
+  PkgConfig::SDL2_IMAGE PkgConfig::X11)
 target_compile_definitions(kestrim_e2e_harness PRIVATE
   KESTRIM_E2E_KESTRIM="$<TARGET_FILE:kestrim>"
   KESTRIM_E2E_KESTRIM_TEXT="$<TARGET_FILE:kestrim_text>"

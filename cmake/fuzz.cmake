@@ -3,16 +3,20 @@
 # The library and the headless machine carry libFuzzer's coverage
 # instrumentation (and the sanitizers of this build), so a target is only its
 # own driver linked with them.
-set(KESTRIM_FUZZ_TARGETS fuzz_dictionary fuzz_help_file fuzz_learned_files fuzz_chip_map
-  fuzz_screen_stash)
+# Every tests/fuzz/fuzz_NAME.cpp is the target fuzz_NAME.
+file(GLOB KESTRIM_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_*.cpp)
+set(KESTRIM_FUZZ_TARGETS)
+foreach(source ${KESTRIM_FUZZ_SOURCES})
+  get_filename_component(name ${source} NAME_WE)
+  list(APPEND KESTRIM_FUZZ_TARGETS ${name})
+endforeach()
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  foreach(library kestrim_common kestrim_platform kestrim_ui kestrim_cores kestrim_input
-      kestrim_commands kestrim_shell_parts kestrim_shell kestrim_headless)
+  foreach(library ${KESTRIM_LAYER_LIBRARIES} kestrim_headless)
     target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
   foreach(name ${KESTRIM_FUZZ_TARGETS})
     add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/fuzz/${name}.cpp)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer -fno-omit-frame-pointer)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE kestrim_shell kestrim_headless kestrim_warnings)
   endforeach()
@@ -51,4 +55,20 @@ foreach(target ${KESTRIM_FUZZ_TARGETS})
       -P ${KESTRIM_FUZZ_DIR}/run_fuzz.cmake)
   set_tests_properties(fuzz.${target}.replay PROPERTIES LABELS fuzz TIMEOUT 120)
 endforeach()
+
+# Every object linked into a fuzz target carries the coverage, read from what
+# ninja links into each: a library the list above missed would be fuzzed
+# blind, its branches never steering the inputs.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_GENERATOR STREQUAL "Ninja")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(fuzz_programs)
+  foreach(target ${KESTRIM_FUZZ_TARGETS})
+    list(APPEND fuzz_programs --program $<TARGET_FILE_NAME:${target}>)
+  endforeach()
+  add_test(NAME fuzz.coverage
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/check_hardening.py
+            ${CMAKE_BINARY_DIR}/compile_commands.json --flag=-fsanitize=fuzzer-no-link
+            --ninja ${CMAKE_BINARY_DIR} ${fuzz_programs})
+  set_tests_properties(fuzz.coverage PROPERTIES LABELS fuzz TIMEOUT 120)
+endif()
 # ---- end of the CTest block ------------------------------------------------------

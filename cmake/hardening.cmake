@@ -18,19 +18,16 @@ if(KESTRIM_HARDENING AND NOT KESTRIM_SANITIZE AND NOT KESTRIM_FUZZ)
   check_pie_supported(LANGUAGES C CXX)
 endif()
 
-# What goes into the installed programs: the program and kestrim-text, every layer's library
-# and the window's backend it links, the picture converter and the headless
-# backend it draws with. Each must exist: a name that is gone would leave its
-# code without the hardening, unseen (the check hardening.installed reads
-# what ninja links into each installed program).
+# The programs that are installed (cmake/install.cmake installs these, the
+# check hardening.installed reads what ninja links into each): the program,
+# kestrim-text and the picture converter.
+set(KESTRIM_INSTALLED_PROGRAMS kestrim kestrim_text chip_convert)
+
+# What goes into them: the programs, every layer's library and the backends.
+# Each must exist: a name that is gone would leave its code without the
+# hardening, unseen.
 function(kestrim_harden_installed)
-  set(targets kestrim kestrim_text kestrim_sdl kestrim_headless kestrim_shell kestrim_shell_parts
-      chip_convert)
-  foreach(layer ${KESTRIM_LAYERS})
-    if(NOT layer STREQUAL "shell")
-      list(APPEND targets kestrim_${layer})
-    endif()
-  endforeach()
+  set(targets ${KESTRIM_INSTALLED_PROGRAMS} ${KESTRIM_LAYER_LIBRARIES} ${KESTRIM_BACKEND_LIBRARIES})
   foreach(target ${targets})
     if(NOT TARGET ${target})
       message(FATAL_ERROR "hardening: ${target} is no target of this build")

@@ -23,11 +23,9 @@ include(GNUInstallDirs)
 install(CODE "if(NOT KESTRIM_PROGRAM_DIR)
   set(KESTRIM_PROGRAM_DIR \"${CMAKE_INSTALL_BINDIR}\")
 endif()")
-install(TARGETS kestrim kestrim_text RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
-# As targets, so that `cmake --install --strip` strips every program.
-if(TARGET chip_convert)
-  install(TARGETS chip_convert RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
-endif()
+# As targets, so that `cmake --install --strip` strips every program; the
+# list is the hardening's (cmake/hardening.cmake).
+install(TARGETS ${KESTRIM_INSTALLED_PROGRAMS} RUNTIME DESTINATION \${KESTRIM_PROGRAM_DIR})
 
 # Only what a run directory starts with; never files a run left in build/data.
 install(FILES
@@ -121,3 +119,19 @@ if(TARGET test_e2e)
     endif()
   endforeach()
 endif()
+
+# After every other install rule of the project: the manifest of this
+# installation's prefix, and the target that undoes it.
+function(kestrim_record_installation)
+  install(CODE "set(KESTRIM_MANIFEST_DIR \"${CMAKE_BINARY_DIR}/install-manifests\")")
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/install_manifest.cmake)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kestrim_record_installation)
+# The prefix comes from PREFIX in the environment, else the one this build
+# installed to.
+add_custom_target(uninstall
+  COMMAND sh -c "exec \"$1\" \"-DKESTRIM_MANIFEST_DIR=$2\" \"-DKESTRIM_UNINSTALL_PREFIX=$PREFIX\" -P \"$3\""
+    sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}/install-manifests
+    ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
+  COMMENT "Removing what cmake --install of this build wrote"
+  USES_TERMINAL VERBATIM)

@@ -7,7 +7,7 @@ include(GoogleTest)
 file(GLOB KESTRIM_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
 add_library(kestrim_test_support STATIC ${KESTRIM_TEST_SUPPORT})
 target_include_directories(kestrim_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(kestrim_test_support PUBLIC kestrim_headless GTest::gtest)
+target_link_libraries(kestrim_test_support PUBLIC kestrim_headless kestrim_test_png GTest::gtest)
 target_compile_definitions(kestrim_test_support PRIVATE
   KESTRIM_BUILD_DATA_DIR="${KESTRIM_DATA_DIR}"
   KESTRIM_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden"
@@ -29,6 +29,11 @@ file(GLOB KESTRIM_TEST_SUPPORT_PROGRAM CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/t
 # the layers below; every other folder runs the whole program. Installing the headless machine puts the program back in its
 # starting state, so a test program passes run whole in one process as well
 # as one test a process under ctest.
+# The layers below the input are those whose folders' tests link alone (the
+# input's own tests drive the whole program); from the cores up they share
+# the support that needs the cores.
+list(FIND KESTRIM_LAYERS input KESTRIM_FIRST_WHOLE_LAYER)
+list(FIND KESTRIM_LAYERS cores KESTRIM_FIRST_CORES_LAYER)
 file(GLOB KESTRIM_TEST_FOLDERS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*)
 foreach(folder ${KESTRIM_TEST_FOLDERS})
   get_filename_component(suite ${folder} NAME)
@@ -37,20 +42,24 @@ foreach(folder ${KESTRIM_TEST_FOLDERS})
     continue()
   endif()
   set(suite_layer shell)
-  foreach(layer common platform ui cores)
-    if(suite IN_LIST KESTRIM_LAYER_${layer}_FOLDERS)
+  set(suite_support kestrim_test_support_cores)
+  set(rank 0)
+  foreach(layer ${KESTRIM_LAYERS})
+    if(rank LESS KESTRIM_FIRST_WHOLE_LAYER AND suite IN_LIST KESTRIM_LAYER_${layer}_FOLDERS)
       set(suite_layer ${layer})
+      if(rank LESS KESTRIM_FIRST_CORES_LAYER)
+        set(suite_support kestrim_test_support)
+      endif()
     endif()
+    math(EXPR rank "${rank} + 1")
   endforeach()
   file(GLOB suite_sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(test_${suite} ${suite_sources})
   if(suite_layer STREQUAL "shell")
     target_sources(test_${suite} PRIVATE ${KESTRIM_TEST_SUPPORT_PROGRAM})
-    target_link_libraries(test_${suite} PRIVATE kestrim_shell kestrim_test_support_cores)
-  elseif(suite_layer MATCHES "^(common|platform|ui)$")
-    target_link_libraries(test_${suite} PRIVATE kestrim_${suite_layer} kestrim_test_support)
+    target_link_libraries(test_${suite} PRIVATE kestrim_shell ${suite_support})
   else()
-    target_link_libraries(test_${suite} PRIVATE kestrim_${suite_layer} kestrim_test_support_cores)
+    target_link_libraries(test_${suite} PRIVATE kestrim_${suite_layer} ${suite_support})
   endif()
   target_link_libraries(test_${suite} PRIVATE GTest::gtest_main kestrim_warnings)
   add_dependencies(test_${suite} kestrim_data)
@@ -73,7 +82,8 @@ if(TARGET test_text)
   target_link_libraries(test_text PRIVATE util)
 endif()
 
-# The window's key translation is plain code, tested without a display.
+# The window's key translation and the message box's layout of its text are
+# plain code, tested without a display.
 if(TARGET test_platform)
   target_link_libraries(test_platform PRIVATE kestrim_sdl)
 endif()

@@ -34,6 +34,11 @@ if(KESTRIM_TESTS)
   if(KESTRIM_SANITIZE)
     return()
   endif()
+  # The page's objects, its backend's among them, hold to the layers as the
+  # window's do (cmake/checks.cmake); the list comes from the page's build.
+  add_test(NAME layers.links.web
+    COMMAND Python3::Interpreter ${KESTRIM_LINK_CHECK} @${KESTRIM_WEB_DIR}/.cmake/link_layers.args)
+  set_tests_properties(layers.links.web PROPERTIES LABELS "check;browser")
   set(KESTRIM_WEB_ENV
     KESTRIM_WEB_DIR=${KESTRIM_WEB_DIR}
     KESTRIM_WEB_MODULES=${CMAKE_BINARY_DIR}/web-test/node_modules

@@ -20,6 +20,12 @@ endforeach()
 # page's backend in place of the window's.
 set(KESTRIM_FONT_SOURCES ${KESTRIM_HOST_FONTS})
 include(${PROJECT_SOURCE_DIR}/cmake/layers.cmake)
+# The native build's link check reads the page's objects, the page's backend
+# among them, from this list, with the nm that reads them (layers.links.web).
+kestrim_link_check_args(link_check_args)
+list(PREPEND link_check_args --nm ${CMAKE_NM})
+list(JOIN link_check_args "\n" link_check_lines)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/link_layers.args CONTENT "${link_check_lines}\n")
 
 add_executable(kestrim ${PROJECT_SOURCE_DIR}/src/shell/web_main.cpp)
 target_link_libraries(kestrim PRIVATE kestrim_warnings kestrim_shell kestrim_web_backend)

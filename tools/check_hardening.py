@@ -47,6 +47,9 @@ def query(build, target):
 
 def linked_objects(build, program):
     explicit, archives = query(build, program)
+    # A target's own name is an alias of the file it makes.
+    if len(explicit) == 1 and not archives and not explicit[0].endswith('.o'):
+        explicit, archives = query(build, explicit[0])
     objects = [o for o in explicit if o.endswith('.o')]
     seen = set()
     while archives:
@@ -105,7 +108,7 @@ def main():
         print(fault)
     if faults:
         return 1
-    print('%d objects, every one hardened' % len(set(objects)))
+    print('%d objects, every one compiled with %s' % (len(set(objects)), ' '.join(args.flag)))
     return 0
 
 

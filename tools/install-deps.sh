@@ -4,11 +4,12 @@
 #   tools/install-deps.sh        what building and running need (make build, make run)
 #   tools/install-deps.sh test   that and the test toolchain (make test)
 #   tools/install-deps.sh deb    that and what packaging needs (make deb)
-#   tools/install-deps.sh web    what the browser build needs (tools/install-web-deps.sh)
+#   tools/install-deps.sh web    what building the page needs (make web)
+#   tools/install-deps.sh web-test  what the page's tests need besides (make test-web)
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-image-dev libx11-dev libxft-dev libfontconfig-dev fonts-dejavu-core
   hershey-fonts-data console-setup-linux zlib1g-dev
   espeak-ng
 )
@@ -21,7 +22,11 @@ test_packages=(
 # cpack's Debian generator finds the libraries with dpkg-shlibdeps and the
 # programs with file; lintian checks the package.
 deb_packages=(dpkg-dev file lintian)
-web_packages=(emscripten node-acorn chromium python3)
+# Building the page takes emscripten (which brings node), the optimiser's
+# acorn and the zip library; python3 serves it (make serve-web). Only its
+# tests take the browser and npm, which fetches the browser driver.
+web_packages=(emscripten node-acorn python3)
+web_test_packages=(chromium)
 # The page's zip library: Debian's browser build of it where the release has
 # one (libjs-jszip), else its sources and the bundler that makes them one
 # script (cmake/web_build.cmake takes whichever is there).
@@ -36,6 +41,7 @@ case "${1:-}" in
   test) packages+=("${test_packages[@]}" "${deb_packages[@]}") ;;
   deb) packages+=("${deb_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
+  web-test) packages=("${web_test_packages[@]}") ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
@@ -43,7 +49,7 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if [ "${1:-}" = web ]; then
+if [ "${1:-}" = web-test ]; then
   # Node and npm may come from elsewhere than Debian; any on PATH will do.
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)

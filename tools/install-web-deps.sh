@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what the browser build and its tests need: Debian's emscripten
-# (with node-acorn for its JavaScript optimiser), node and npm, and chromium.
-# Quiet when everything is already there. With --test also the browser
-# driver from npm into the given folder of the build.
+# Installs what building the page needs: Debian's emscripten (with
+# node-acorn for its JavaScript optimiser) and the zip library. Quiet when
+# everything is already there. With --test also what its tests need: node
+# and npm, chromium, and the browser driver from npm into the given folder of
+# the build.
 set -euo pipefail
 "$(dirname "$0")/install-deps.sh" web
 
 if [ "${1:-}" = "--test" ]; then
+  "$(dirname "$0")/install-deps.sh" web-test
   dir="$2"
   here="$(cd "$(dirname "$0")/.." && pwd)"
   mkdir -p "$dir"

@@ -3,16 +3,18 @@
 // whichever backend it runs on, and a test program passes run whole in one
 // process, in any order.
 //
-// A piece above the platform that keeps state between calls (a global, a
-// file-local flag or buffer) puts its own back with a function of its own,
-// named once in its own file beside that state:
+// Every piece that keeps state between calls (a global, a file-local flag or
+// buffer), the platform's devices as much as the layers above them, puts its
+// own back with a function of its own, named once in its own file beside
+// that state:
 //
 //     const StartingState keyboard_start(reset_keyboard_state);
 //
-// platform_install_backend calls every function so named, after putting back
-// the platform's own devices. Only the pieces linked into a program are
-// named, so a test program of the lower layers puts back just those. The
-// functions run in no set order: each puts back its own state, nothing else.
+// platform_install_backend calls every function so named, once the new
+// backend is in place. Only the pieces linked into a program are named, so a
+// test program of the lower layers puts back just those. The functions run in
+// no set order: each puts back its own state and calls nothing of another
+// piece.
 #pragma once
 
 class StartingState {

@@ -45,9 +45,6 @@ void speak(const char* text) {
 
 namespace {
 
-// Characters to a line of the message box.
-constexpr size_t MESSAGE_BOX_LINE = 64;
-
 // "a", "a or b", "a, b or c".
 std::string one_of(const std::vector<std::string>& names) {
   std::string text;
@@ -56,29 +53,6 @@ std::string one_of(const std::vector<std::string>& names) {
     text += names[i];
   }
   return text;
-}
-
-// The text with its lines broken at blanks to at most `width` characters: a
-// message box shows each line as it is, however long.
-std::string wrapped(const std::string& text, size_t width) {
-  std::string out;
-  size_t line_start = 0;  // in out
-  size_t last_blank = std::string::npos;
-  for (const char c : text) {
-    out += c;
-    if (c == '\n') {
-      line_start = out.size();
-      last_blank = std::string::npos;
-      continue;
-    }
-    if (c == ' ') last_blank = out.size() - 1;
-    if (out.size() - line_start > width && last_blank != std::string::npos) {
-      out[last_blank] = '\n';
-      line_start = last_blank + 1;
-      last_blank = std::string::npos;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -98,14 +72,15 @@ void report_speech_unavailable() {
   }
   std::fprintf(stderr, "kestrim: cannot speak: %s\n", why.c_str());
   // Started from the menu, nobody sees standard error: the user who asked
-  // for speech is told in a box, once, before the window opens.
+  // for speech is told in a box, once, that stands over the window until
+  // answered while the program starts. The box lays the text out itself.
   const std::string how =
       !check.how_to_get.empty()
           ? check.how_to_get
           : "Put a speech command called read on PATH, or name one in KESTRIM_SPEECH_COMMAND.";
   const std::string text = std::string(prog_name) + " cannot speak: " + why + ".\n\n" + how +
                            "\n\n" + prog_name + " goes on without speech.";
-  platform_message_box(prog_name, wrapped(text, MESSAGE_BOX_LINE).c_str());
+  platform_message_box_beside(prog_name, text.c_str());
 }
 
 void spell_out(char* text) {

@@ -51,6 +51,9 @@ struct Backend {
   // which shows no terminal; returns once it is closed (the headless machine
   // keeps a record). Default: no box.
   void (*message_box)(const char* title, const char* text) = nullptr;
+  // The same box, standing beside the program's window until the user
+  // answers it, while the program goes on. Default: message_box.
+  void (*message_box_beside)(const char* title, const char* text) = nullptr;
   // The words the screen has just shown (platform/shown_text.h), for a
   // backend that can say them as text too. Default: not said.
   void (*shown_text)(ShownText kind, const char* text) = nullptr;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/starting_state.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 
@@ -260,6 +261,15 @@ int run_command(const char* program, const char* argument) {
 }
 
 void reset_stop_grace() { stop_deadline_ms = 0; }
+
+namespace {
+// A start chooses its commands afresh, and has the whole grace time again.
+void reset_command_runner_state() {
+  forget_command_choices();
+  reset_stop_grace();
+}
+const StartingState command_runner_start(reset_command_runner_state);
+}  // namespace
 
 void stop_running_command() {
   if (running_now) running_now->stop();

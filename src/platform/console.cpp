@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "common/starting_state.h"
 #include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/fonts.h"
@@ -88,6 +89,10 @@ void console_reset() {
   cursor_column = 1;
   cursor_row = 1;
 }
+
+namespace {
+const StartingState console_start(console_reset);
+}  // namespace
 
 int console_cursor_column() { return cursor_column; }
 int console_cursor_row() { return cursor_row; }

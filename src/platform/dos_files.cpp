@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/starting_state.h"
 #include "platform/console.h"
 #include "platform/test_hooks.h"
 
@@ -217,7 +218,7 @@ std::string user_name(uid_t uid) {
 // "FILE ... not found" of the program's own lines would not tell why.
 void tell_once(const std::string& path, const std::string& why) {
   if (!told_foreign.insert(path).second) return;
-  std::fprintf(stderr, "KESTRIM: %s %s; it is left alone\n", path.c_str(), why.c_str());
+  std::fprintf(stderr, "kestrim: %s %s; it is left alone\n", path.c_str(), why.c_str());
   std::fflush(stderr);
 }
 
@@ -567,15 +568,26 @@ constexpr time_t STALE_TEMPORARY_SECONDS = 60;
 // the six characters that make it unique: no file of the user's is named so,
 // and only files named so are ever removed.
 const char* const TEMPORARY_MARK = ".kestrim-save-";
+constexpr size_t UNIQUE_LENGTH = 6;
+
+// How the names of a file's temporaries begin: a dot, the file's own name
+// and the mark. The file's name is cut where a longer one would make the
+// temporary's name longer than a directory takes, so that a file of the
+// longest name there is can still be saved.
+std::string temporary_prefix(const std::string& leaf) {
+  const size_t room = NAME_MAX - 1 - std::strlen(TEMPORARY_MARK) - UNIQUE_LENGTH;
+  return "." + leaf.substr(0, room) + TEMPORARY_MARK;
+}
 
 void remove_stale_temporaries(const Place& p, const std::string& keep) {
-  const std::string prefix = "." + p.leaf + TEMPORARY_MARK;
+  const std::string prefix = temporary_prefix(p.leaf);
   DIR* listing = list_directory(p.dir.get());
   if (!listing) return;
   const time_t now = time(nullptr);
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.size() != prefix.size() + UNIQUE_LENGTH || name.compare(0, prefix.size(), prefix) != 0)
+      continue;
     struct stat st;
     // Only a plain file of the user's own: another's is no save of this user.
     if (name == keep || fstatat(p.dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -592,10 +604,10 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-// Six letters or digits that make a temporary's name unique.
+// Letters or digits that make a temporary's name unique.
 std::string unique_part() {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6];
+  unsigned char random[UNIQUE_LENGTH];
 #ifdef __EMSCRIPTEN__
   // The page has the browser's random numbers, and no getrandom.
   const bool got = getentropy(random, sizeof random) == 0;
@@ -620,7 +632,7 @@ std::string unique_part() {
 // Makes a new temporary in the place's directory, its name into *name.
 int make_temporary(const Place& p, std::string* name) {
   for (int tries = 0; tries < 100; ++tries) {
-    *name = "." + p.leaf + TEMPORARY_MARK + unique_part();
+    *name = temporary_prefix(p.leaf) + unique_part();
     const int fd = openat(p.dir.get(), name->c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -916,6 +928,10 @@ void dos_files_reset() {
   told_foreign.clear();
   dos_unlock_directory();
 }
+
+namespace {
+const StartingState dos_files_start(dos_files_reset);
+}  // namespace
 
 void dos_files_fail_writes(bool fail) { writes_failing = fail; }
 void dos_files_walk_one_part_at_a_time(bool on) { one_call_walks = !on; }

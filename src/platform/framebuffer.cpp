@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/starting_state.h"
+
 namespace {
 
 // The EGA colours as the VGA starts them, in 0..63 units.
@@ -32,3 +34,7 @@ void framebuffer_reset() {
 }
 
 void framebuffer_touch() { ++the_framebuffer.revision; }
+
+namespace {
+const StartingState framebuffer_start(framebuffer_reset);
+}  // namespace

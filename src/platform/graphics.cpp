@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/starting_state.h"
 #include "platform/backend.h"
 #include "platform/bgi.h"
 #include "platform/framebuffer.h"
@@ -95,6 +96,10 @@ void graphics_state_reset() {
   state = initial_state();
   state.open = open;
 }
+
+namespace {
+const StartingState graphics_start(graphics_state_reset);
+}  // namespace
 
 ClipRect graphics_clip() {
   if (state.viewport.clip) {

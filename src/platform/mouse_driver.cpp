@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/starting_state.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
@@ -53,6 +54,10 @@ void mouse_driver_power_on() {
   mouse = MouseState{};
   mouse.available = available;
 }
+
+namespace {
+const StartingState mouse_driver_start(mouse_driver_power_on);
+}  // namespace
 
 int mouse_driver_reset(int* buttons) {
   if (!mouse.available) {

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/starting_state.h"
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
 #include "platform/shown_text.h"
@@ -73,6 +74,7 @@ Backend with_defaults(const Backend& b) {
     filled.display_available = b.open_display ? [] { return true; } : no_display;
   if (!filled.time_of_day) filled.time_of_day = system_time_of_day;
   if (!filled.message_box) filled.message_box = no_message_box;
+  if (!filled.message_box_beside) filled.message_box_beside = filled.message_box;
   if (!filled.shown_text) filled.shown_text = not_said;
   return filled;
 }
@@ -289,6 +291,10 @@ void platform_clear_quit() {
   ending_without_display = false;
 }
 
+namespace {
+const StartingState quit_start(platform_clear_quit);
+}  // namespace
+
 void platform_install_signal_handlers() {
   struct sigaction action = {};
   action.sa_handler = on_quit_signal;
@@ -313,6 +319,10 @@ void platform_message_box(const char* title, const char* text) {
   current->message_box(title, text);
 }
 
+void platform_message_box_beside(const char* title, const char* text) {
+  current->message_box_beside(title, text);
+}
+
 void show_as_text(ShownText kind, const char* text) {
   if (text) current->shown_text(kind, text);
 }
@@ -329,6 +339,6 @@ void show_as_text(ShownText kind, const char* text) {
     ending_without_display = true;
     on_display_lost(what);
   }
-  std::fprintf(stderr, "%s\n", what);
+  std::fprintf(stderr, "kestrim: %s\n", what);
   platform_exit(1);
 }

@@ -60,6 +60,9 @@ void platform_install_signal_handlers();
 [[noreturn]] void platform_exit(int code);
 // The backend's message box; nothing without one.
 void platform_message_box(const char* title, const char* text);
+// The backend's box that stands beside the program's window while the
+// program goes on; the backend's message box where it has no such box.
+void platform_message_box_beside(const char* title, const char* text);
 
 // The display is gone for good (its server ended, or closed the connection):
 // the backend calls this from wherever it found out and draws nothing more.

@@ -5,6 +5,7 @@
 #include "engine/conversation.h"
 #include "engine/speech.h"
 #include "platform/bgi.h"
+#include "shell/question_input.h"
 #include "shell/welcome.h"
 #include "ui/draw.h"
 #include "ui/text_output.h"

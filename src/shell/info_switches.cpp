@@ -13,14 +13,29 @@ bool answer_info_switch(int argc, char** argv, std::FILE* out) {
     return true;
   }
   if (std::strcmp(argv[1], "--help") == 0) {
-    std::fprintf(out,
-                 "Usage: kestrim [-S]\n"
-                 "Talk with KESTRIM, a visitor from Velundra who learns from everything you type.\n"
-                 "  -S         speak through the speech command (F4 turns it off and on)\n"
-                 "  --whole-pixels  enlarge the picture by whole numbers only\n"
-                 "  --help     show this text and end\n"
-                 "  --version  show the version and end\n"
-                 "Press F1 in the program for its help pages; F7 saves and ends it.\n");
+    std::fputs(
+        "Usage: kestrim [-S] [--whole-pixels]\n"
+        "       kestrim --help | --version\n"
+        "Talk with KESTRIM, a visitor from Velundra who learns from everything you type.\n"
+        "\n"
+        "  -S                      speak the replies (F4 turns speech off and on)\n"
+        "  --whole-pixels          enlarge the picture by whole numbers only\n"
+        "  --help                  show this text and end\n"
+        "  --version               show the version and end\n"
+        "\n"
+        "Environment:\n"
+        "  KESTRIM_WHOLE_PIXELS    1: as --whole-pixels (0 or empty: not)\n"
+        "  KESTRIM_SPEECH_COMMAND  the speech command, a path or a name on PATH\n"
+        "  KESTRIM_SPEECH_VOICE    the espeak-ng voice of the shipped speech command\n"
+        "  KESTRIM_SPEECH_WAV      a WAV file the shipped speech command writes instead\n"
+        "  XDG_DATA_HOME           KESTRIM learns in kestrim/ there (~/.local/share)\n"
+        "\n"
+        "Keys:\n"
+        "  F1 help  F2 word  F3 save  F4 speaker  F5 sleep  F6 look  F7 save and end\n"
+        "  Enter                   ask the question; Esc clears it\n"
+        "  Alt+Enter               full screen and back\n"
+        "See kestrim(6) for the files and the exit codes.\n",
+        out);
     return true;
   }
   return false;

@@ -1,5 +1,7 @@
 // The question prompt of the main screen: the line editor in the input
 // window, with WORD inserting the look word and LOOK opening the dictionary.
+#include "shell/question_input.h"
+
 #include <cstring>
 
 #include "commands/commands.h"
@@ -8,7 +10,6 @@
 #include "engine/conversation.h"
 #include "input/dialogs.h"
 #include "input/line_input.h"
-#include "shell/conversation_loop.h"
 #include "ui/window_table.h"
 
 namespace {

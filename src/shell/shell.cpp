@@ -1,8 +1,10 @@
 #include "shell/shell.h"
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +42,32 @@ bool learned_data_loaded = false;
 
 void reset_shell_state() { learned_data_loaded = false; }
 const StartingState shell_start(reset_shell_state);
+
+// Whether standard error is the very file standard output is (a terminal,
+// or a log that 2>&1 sends both to).
+bool standard_error_is_standard_output() {
+  struct stat out = {}, err = {};
+  return fstat(1, &out) == 0 && fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
+}
+
+std::string working_directory() {
+  char dir[PATH_MAX];
+  return getcwd(dir, sizeof dir) ? dir : "this directory";
+}
+
+// A start-up failure said on standard error, where a shell or a service log
+// looks, and in a box for a start from the menu, which shows neither; with
+// also_on_standard_output on standard output too, as the program's own line,
+// and then on standard error only where that is another file.
+void tell_start_up_failure(const std::string& text, bool also_on_standard_output) {
+  if (also_on_standard_output) dos_printf("%s\n", text.c_str());
+  if (!also_on_standard_output || !standard_error_is_standard_output()) {
+    std::fprintf(stderr, "kestrim: %s\n", text.c_str());
+    std::fflush(stderr);
+  }
+  platform_message_box(prog_name, text.c_str());
+}
 
 }  // namespace
 
@@ -98,7 +126,7 @@ void claim_working_directory() {
   if (lock == DirectoryLock::UNAVAILABLE) {
     char dir[PATH_MAX];
     std::fprintf(stderr,
-                 "KESTRIM: no lock can be taken in %s; a second KESTRIM started there is not "
+                 "kestrim: no lock can be taken in %s; a second KESTRIM started there is not "
                  "stopped\n",
                  getcwd(dir, sizeof dir) ? dir : "this directory");
     std::fflush(stderr);
@@ -111,7 +139,7 @@ void end_without_display(const char* what) {
   // A speech command running now must neither hold up the save nor outlive
   // the program.
   stop_running_command();
-  std::fprintf(stderr, "KESTRIM: %s; %s\n", what,
+  std::fprintf(stderr, "kestrim: %s; %s\n", what,
                learned_data_loaded ? "saving what was learned and ending" : "ending");
   std::fflush(stderr);
   if (learned_data_loaded) save_learned();
@@ -121,6 +149,8 @@ void end_without_display(const char* what) {
 }
 
 void error_exit(int16_t code) {
+  // What made the picture unreadable, before closing graphics changes it.
+  const int error = errno;
   // Code 4 comes with graphics open; the message must be read on the text screen.
   if (code == 4 || graphics_open()) closegraph();
   switch (code) {
@@ -136,18 +166,22 @@ void error_exit(int16_t code) {
       dos_printf("You input extra line parametr\n");
       dos_printf(" Run   %s.EXE [-S]\n", prog_name);
       break;
-    case 4: dos_printf("Verify the existence of  CHIP.MAP  file in current directory\n"); break;
-    case EXIT_ALREADY_RUNNING: {
-      char dir[PATH_MAX];
-      const std::string text = std::string(prog_name) + " is already running in " +
-                               (getcwd(dir, sizeof dir) ? dir : "this directory") +
-                               ". Only one can use the files there; this one ends.";
-      dos_printf("%s\n", text.c_str());
-      // Standard error too: that is where a shell or a service log looks.
-      std::fprintf(stderr, "%s\n", text.c_str());
-      platform_message_box(prog_name, text.c_str());
+    case 4: {
+      dos_printf("Verify the existence of  CHIP.MAP  file in current directory\n");
+      // The directory the line above calls current is the one KESTRIM works
+      // in, which a start from the menu does not show.
+      const std::string text = std::string(prog_name) + " cannot read its picture " +
+                               CHIP_PICTURE_FILE + " in " + working_directory() + " (" +
+                               std::strerror(error) + "), the directory it works in; it ends.";
+      tell_start_up_failure(text, false);
       break;
     }
+    case EXIT_ALREADY_RUNNING:
+      tell_start_up_failure(std::string(prog_name) + " is already running in " +
+                                working_directory() +
+                                ". Only one can use the files there; this one ends.",
+                            true);
+      break;
     default: break;
   }
   platform_exit(code);

@@ -398,7 +398,7 @@ bool claim_directory() {
   const char* here = getcwd(dir, sizeof dir) ? dir : "this directory";
   if (lock == DirectoryLock::UNAVAILABLE) {
     std::fprintf(stderr,
-                 "KESTRIM: no lock can be taken in %s; a second KESTRIM started there is not "
+                 "kestrim-text: no lock can be taken in %s; a second KESTRIM started there is not "
                  "stopped\n",
                  here);
     return true;

@@ -1,7 +1,6 @@
 #include "bench_display.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,7 +15,7 @@ namespace bench {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& cwd, int keep_fd,
+pid_t spawn(const std::vector<std::string>& args, const std::string& cwd,
             const std::vector<std::string>& env_extra) {
   std::vector<std::string> env;
   // The given settings replace any of the same name.
@@ -38,7 +37,6 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& cwd, int ke
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (keep_fd >= 0) posix_spawn_file_actions_adddup2(&actions, keep_fd, keep_fd);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = -1;
   const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -66,49 +64,16 @@ double now_ms() {
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-Display::Display(int width, int height) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  // The descriptor the server writes its display number to survives the exec.
-  const int keep = fcntl(fds[1], F_DUPFD, 10);
-  pid_ = spawn({"Xvfb", "-displayfd", std::to_string(keep), "-screen", "0", screen, "-nolisten",
-                "tcp", "-noreset"},
-               "", keep, {});
-  close(keep);
-  close(fds[1]);
-  std::string number;
-  const double until = now_ms() + 20000;
-  while (pid_ > 0 && now_ms() < until) {
-    pollfd p = {fds[0], POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0) continue;
-    char c;
-    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-    number += c;
-  }
-  close(fds[0]);
-  if (!number.empty()) {
-    name_ = ":" + number;
-  } else if (pid_ > 0) {
-    end_program(pid_, 0);
-    pid_ = -1;
-  }
-}
-
-Display::~Display() {
-  if (pid_ > 0) end_program(pid_, 3000);
-}
-
 void use_display(const Display& display) {
-  setenv("DISPLAY", display.name().c_str(), 1);
+  setenv("DISPLAY", display.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 pid_t start_program(const std::vector<std::string>& argv, const std::string& cwd,
                     const Display& display) {
-  return spawn(argv, cwd, -1,
-               {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+  return spawn(argv, cwd,
+               {"DISPLAY=" + display.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
 }
 
 void end_program(pid_t pid, int timeout_ms) {

@@ -1,27 +1,17 @@
-// An X server of the benchmarks' own (Xvfb on a free display), so the figures
-// of the real window are taken in a real window wherever they run, and the
-// programs the window figures start.
+// An X server of the benchmarks' own (Xvfb on a free display, the tests'
+// support/x_server.h), so the figures of the real window are taken in a real
+// window wherever they run, and the programs the window figures start.
 #pragma once
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
 
+#include "support/x_server.h"
+
 namespace bench {
 
-class Display {
- public:
-  Display(int width, int height);
-  ~Display();
-  Display(const Display&) = delete;
-  Display& operator=(const Display&) = delete;
-  bool ok() const { return !name_.empty(); }
-  const std::string& name() const { return name_; }  // ":N"
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
+using Display = XServer;
 
 // Points this process's SDL at the display (X11, no audio device).
 void use_display(const Display& display);

@@ -61,7 +61,7 @@ double median(std::vector<double> v) {
 class Watch {
  public:
   explicit Watch(const bench::Display& display) {
-    dpy_ = XOpenDisplay(display.name().c_str());
+    dpy_ = XOpenDisplay(display.display().c_str());
     if (!dpy_) return;
     int error_base;
     if (!XDamageQueryExtension(dpy_, &damage_event_, &error_base)) {

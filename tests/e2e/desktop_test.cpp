@@ -3,8 +3,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,11 +34,53 @@ const e2e::Env kNoDisplay = {{"DISPLAY", std::nullopt},
 TEST(InfoSwitches, HelpAndVersionAnswerOnStandardOutputWithCodeZero) {
   const e2e::RunResult help = e2e::run({e2e::kestrim_path(), "--help"}, kNoDisplay);
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: kestrim [-S]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: kestrim [-S] [--whole-pixels]\n", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
   const e2e::RunResult version = e2e::run({e2e::kestrim_path(), "--version"}, kNoDisplay);
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "KESTRIM 1.0\n");
+}
+
+// --help, the manual and the README that comes with the package name every
+// option, variable and key that changes what KESTRIM does; --help in columns.
+TEST(InfoSwitches, HelpManualAndShippedReadmeNameEveryOptionVariableAndKey) {
+  const e2e::RunResult help = e2e::run({e2e::kestrim_path(), "--help"}, kNoDisplay);
+  ASSERT_EQ(help.exit_code, 0);
+  std::string manual = e2e::read_file(std::string(KESTRIM_SOURCE_DIR) + "/data/kestrim.6");
+  // The manual's source writes a dash as \-.
+  for (size_t at = manual.find("\\-"); at != std::string::npos; at = manual.find("\\-", at))
+    manual.erase(at, 1);
+  const std::string readme = e2e::read_file(std::string(KESTRIM_SOURCE_DIR) + "/data/README");
+  const struct {
+    const char* name;
+    const std::string& text;
+  } docs[] = {{"--help", help.out}, {"kestrim(6)", manual}, {"README", readme}};
+  for (const auto& doc : docs) {
+    for (const char* term :
+         {"-S", "--whole-pixels", "--help", "--version", "KESTRIM_WHOLE_PIXELS",
+          "KESTRIM_SPEECH_COMMAND", "KESTRIM_SPEECH_VOICE", "KESTRIM_SPEECH_WAV", "XDG_DATA_HOME",
+          "Alt+Enter", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "Esc"}) {
+      EXPECT_NE(doc.text.find(term), std::string::npos) << doc.name << " does not name " << term;
+    }
+  }
+  // Every option and variable of --help has its words in one column.
+  std::stringstream lines(help.out);
+  std::string line;
+  int named = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("  -", 0) != 0 && line.rfind("  K", 0) != 0 && line.rfind("  X", 0) != 0)
+      continue;
+    ++named;
+    const size_t words = line.find_first_not_of(' ', line.find("  ", 2));
+    EXPECT_EQ(words, 26u) << line;
+    EXPECT_LE(line.size(), 79u) << line;
+  }
+  EXPECT_GE(named, 9) << help.out;
+  // The manual says each exit code on a line of its own.
+  const size_t exit_status = manual.find(".SH EXIT STATUS");
+  ASSERT_NE(exit_status, std::string::npos);
+  for (const char* code : {".B 0\n", ".B 1\n", ".B 2\n", ".B 4\n", ".B 5\n", ".B 6\n"})
+    EXPECT_NE(manual.find(code, exit_status), std::string::npos) << code;
 }
 
 TEST(InfoSwitches, AnyOtherSwitchStillEndsWithCodeTwoAndTheUsageLines) {
@@ -56,6 +101,46 @@ TEST(InfoSwitches, AnyOtherSwitchStillEndsWithCodeTwoAndTheUsageLines) {
 
 // `make run` without its build step, in a run directory of the test's own:
 // the recipe that starts KESTRIM and hands back its exit code.
+// make web-deps asks the package manager for what building the page needs
+// and no more; make web-test-deps adds the browser and the test modules.
+// The package tools are stand-ins that say every package is missing and
+// write down what they are asked to install.
+TEST(MakeDeps, TheBuildOfThePageInstallsNoBrowserAndItsTestsDo) {
+  e2e::TempDir tools, build;
+  const std::string log = tools.file("asked");
+  const auto stub = [&](const char* name, const std::string& body) {
+    e2e::write_file(tools.file(name), "#!/bin/sh\n" + body);
+    chmod(tools.file(name).c_str(), 0755);
+  };
+  stub("dpkg-query", "exit 1\n");
+  stub("apt-cache", "exit 0\n");
+  stub("apt-get", "echo \"apt-get $*\" >> '" + log + "'\n");
+  stub("sudo", "exec \"$@\"\n");
+  stub("node", "exit 0\n");
+  stub("npm", "echo \"npm $*\" >> '" + log + "'\n");
+  const auto make = [&](const char* target) {
+    std::remove(log.c_str());
+    const e2e::RunResult r =
+        e2e::run({"sh", "-c", "make -s --no-print-directory -C \"$1\" \"$2\" BUILD=\"$3\" 2>&1",
+                  "sh", KESTRIM_SOURCE_DIR, target, build.path},
+                 {{"PATH", tools.path + ":/usr/bin:/bin"},
+                  {"MAKEFLAGS", std::nullopt},
+                  {"MAKELEVEL", std::nullopt},
+                  {"MFLAGS", std::nullopt}},
+                 60000);
+    EXPECT_EQ(r.exit_code, 0) << target << ": " << r.out;
+    return e2e::read_file(log);
+  };
+  const std::string web = make("web-deps");
+  for (const char* needed : {" emscripten", " node-acorn", "jszip"})
+    EXPECT_NE(web.find(needed), std::string::npos) << needed << " in: " << web;
+  for (const char* not_needed : {"chromium", " npm", "nodejs", "npm ci"})
+    EXPECT_EQ(web.find(not_needed), std::string::npos) << not_needed << " in: " << web;
+  const std::string tests = make("web-test-deps");
+  for (const char* needed : {" emscripten", "chromium", "npm ci"})
+    EXPECT_NE(tests.find(needed), std::string::npos) << needed << " in: " << tests;
+}
+
 struct MakeRun : ::testing::Test {
   e2e::TempDir run_dir;
   e2e::Session session;

@@ -1,7 +1,5 @@
 #include "e2e_harness.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -22,6 +20,8 @@
 #include <map>
 #include <sstream>
 #include <thread>
+
+#include "support/png/png_file.h"
 
 extern char** environ;
 
@@ -59,9 +59,8 @@ std::vector<std::string> child_environment(const Env& env) {
 }
 
 struct SpawnIo {
-  int out_fd = -1;   // standard output, -1 for /dev/null
-  int err_fd = -1;   // standard error, -1 for /dev/null
-  int keep_fd = -1;  // a descriptor the child keeps open under its own number
+  int out_fd = -1;  // standard output, -1 for /dev/null
+  int err_fd = -1;  // standard error, -1 for /dev/null
 };
 
 // Starts a program in a process group of its own, so that it can be ended
@@ -81,7 +80,6 @@ pid_t spawn(const std::vector<std::string>& argv, const Env& env, const std::str
     dup2(null_fd, 0);
     dup2(io.out_fd >= 0 ? io.out_fd : null_fd, 1);
     dup2(io.err_fd >= 0 ? io.err_fd : null_fd, 2);
-    if (io.keep_fd >= 0) fcntl(io.keep_fd, F_SETFD, 0);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     execvpe(cargv[0], cargv.data(), cenv.data());
     _exit(127);
@@ -253,55 +251,56 @@ std::string message_box_window(const std::string& display) {
     const size_t name = line.find(" \"KESTRIM\": ");
     const size_t size = line.find(")  ", name);
     if (name == std::string::npos || size == std::string::npos) continue;
-    const size_t x = line.find('x', size);
-    if (x != std::string::npos && std::atoi(line.c_str() + x + 1) < 480)
-      return line.substr(line.find("0x"), name - line.find("0x"));
+    const std::string id = line.substr(line.find("0x"), name - line.find("0x"));
+    if (is_dialog(display, id)) return id;
   }
   return std::string();
 }
 
+bool stacked_above(const std::string& display, const std::string& a, const std::string& b) {
+  const auto hex = [](const std::string& id) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", std::strtoul(id.c_str(), nullptr, 0));
+    return std::string(text) + " ";
+  };
+  // xwininfo names the root's children from the top of the stack down.
+  const std::string tree = run({"xwininfo", "-root", "-children"}, {{"DISPLAY", display}}).out;
+  const size_t at_a = tree.find(hex(a)), at_b = tree.find(hex(b));
+  return at_a != std::string::npos && at_b != std::string::npos && at_a < at_b;
+}
+
+bool is_dialog(const std::string& display, const std::string& window) {
+  return run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"}, {{"DISPLAY", display}})
+             .out.find("_NET_WM_WINDOW_TYPE_DIALOG") != std::string::npos;
+}
+
+Geometry window_on_screen(const std::string& display, const std::string& window) {
+  const RunResult r = run({"xwininfo", "-id", window}, {{"DISPLAY", display}});
+  Geometry g;
+  int border = 0;
+  std::stringstream lines(r.out);
+  std::string line;
+  const auto value_of = [&](const char* label, int* out) {
+    const size_t at = line.find(label);
+    if (at != std::string::npos) *out = std::atoi(line.c_str() + at + std::strlen(label));
+  };
+  while (std::getline(lines, line)) {
+    value_of("Absolute upper-left X:", &g.x);
+    value_of("Absolute upper-left Y:", &g.y);
+    value_of("Width:", &g.w);
+    value_of("Height:", &g.h);
+    value_of("Border width:", &border);
+  }
+  // xwininfo gives the corner inside the border.
+  g.x -= border;
+  g.y -= border;
+  g.w += 2 * border;
+  g.h += 2 * border;
+  return g;
+}
+
 std::string window_class(const std::string& display, const std::string& window) {
   return run({"xprop", "-id", window, "WM_CLASS"}, {{"DISPLAY", display}}).out;
-}
-
-XServer::XServer(int width, int height) : width_(width), height_(height) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  SpawnIo io;
-  io.keep_fd = fds[1];
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten",
-                "tcp", "-noreset"},
-               {}, "", io);
-  close(fds[1]);
-  // The server writes its display number once it takes connections.
-  std::string number;
-  const auto start = Clock::now();
-  while (pid_ > 0 && elapsed_ms(start) < 20000) {
-    pollfd p = {fds[0], POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0) continue;
-    char c;
-    if (read(fds[0], &c, 1) != 1) break;
-    if (c == '\n') break;
-    number += c;
-  }
-  close(fds[0]);
-  if (!number.empty()) {
-    display_ = ":" + number;
-  } else if (pid_ > 0) {
-    kill_and_reap(pid_, SIGKILL);
-    pid_ = -1;
-  }
-}
-
-XServer::~XServer() { stop(); }
-
-void XServer::stop() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int code;
-  if (!wait_pid(pid_, 3000, &code)) kill_and_reap(pid_, SIGKILL);
-  pid_ = -1;
 }
 
 std::string to_string(const Rgb& c) {
@@ -386,7 +385,7 @@ int WindowManagerWatch::next_full_screen_request(int timeout_ms) {
   return -1;
 }
 
-Session::Session(int screen_w, int screen_h) : server_(screen_w, screen_h) {}
+Session::Session(int screen_w, int screen_h, int dpi) : server_(screen_w, screen_h, dpi) {}
 
 Session::~Session() {
   uncover_window();
@@ -428,8 +427,11 @@ bool Session::find_window(int timeout_ms) {
   while (elapsed_ms(start) < timeout_ms) {
     if (!running()) return false;
     const RunResult r = xdotool({"search", "--onlyvisible", "--name", "^KESTRIM$"}, 5000);
-    const std::string id = trim(r.out.substr(0, r.out.find('\n')));
-    if (r.exit_code == 0 && !id.empty()) {
+    std::stringstream ids(r.out);
+    std::string id;
+    while (r.exit_code == 0 && std::getline(ids, id)) {
+      id = trim(id);
+      if (id.empty() || is_dialog(display(), id)) continue;
       window_ = id;
       const Geometry g = geometry();
       if (g.w > 0 && g.h > 0) return true;
@@ -544,11 +546,15 @@ bool Session::resize_window(int w, int h) {
 
 bool Session::close_window() {
   if (window_.empty()) return false;
-  Display* display = XOpenDisplay(server_.display().c_str());
+  return ask_to_close(server_.display(), window_);
+}
+
+bool ask_to_close(const std::string& display_name, const std::string& window) {
+  Display* display = XOpenDisplay(display_name.c_str());
   if (!display) return false;
   XEvent event = {};
   event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<Window>(std::strtoul(window_.c_str(), nullptr, 10));
+  event.xclient.window = static_cast<Window>(std::strtoul(window.c_str(), nullptr, 0));
   event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
@@ -656,26 +662,23 @@ Screenshot Session::screenshot() {
   const RunResult r =
       run({"import", "-window", "root", path}, {{"DISPLAY", server_.display()}}, 20000);
   if (r.exit_code != 0) return shot;
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return shot;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgb) return shot;
+  std::vector<uint32_t> screen;
+  int sw = 0, sh = 0;
+  if (!png::read_rgb(path, &screen, &sw, &sh)) return shot;
   const Geometry& g = shot.window;
-  if (g.w > 0 && g.h > 0 && g.x >= 0 && g.y >= 0 && g.x + g.w <= rgb->w && g.y + g.h <= rgb->h) {
+  if (g.w > 0 && g.h > 0 && g.x >= 0 && g.y >= 0 && g.x + g.w <= sw && g.y + g.h <= sh) {
     shot.w = g.w;
     shot.h = g.h;
     shot.pixels.resize(static_cast<size_t>(g.w) * g.h);
     for (int y = 0; y < g.h; ++y) {
-      const auto* row = static_cast<const uint8_t*>(rgb->pixels) + (g.y + y) * rgb->pitch;
       for (int x = 0; x < g.w; ++x) {
-        const uint8_t* p = row + (g.x + x) * 3;
-        shot.pixels[static_cast<size_t>(y) * g.w + x] = {p[0], p[1], p[2]};
+        const uint32_t c = screen[static_cast<size_t>(g.y + y) * sw + g.x + x];
+        shot.pixels[static_cast<size_t>(y) * g.w + x] = {
+            static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
       }
     }
     shot.ok = true;
   }
-  SDL_FreeSurface(rgb);
   return shot;
 }
 

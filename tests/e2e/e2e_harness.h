@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/x_server.h"
+
 namespace e2e {
 
 // The programs and data of this build.
@@ -64,33 +66,23 @@ bool ends_with(const std::string& s, const std::string& tail);
 // not after timeout_ms.
 bool eventually(const std::function<bool()>& test, int timeout_ms = 10000, int poll_ms = 50);
 
-// The id of a window titled KESTRIM lower than the program's own picture (a
-// message box), looked for in the display's window tree, which holds it
-// whether or not it has what a window manager would add; "" while there is
-// none.
+// The id of a window titled KESTRIM that is a dialog (a message box), looked
+// for in the display's window tree, which holds it whether or not it has
+// what a window manager would add; "" while there is none.
 std::string message_box_window(const std::string& display);
+// What a window's close button does: the window manager's request to close
+// (WM_DELETE_WINDOW) sent to the window (its id in decimal or 0x hex).
+bool ask_to_close(const std::string& display, const std::string& window);
+// Whether window a lies above window b among the screen's top windows (ids in
+// decimal or 0x hex).
+bool stacked_above(const std::string& display, const std::string& a, const std::string& b);
+// Whether the window says it is a dialog (_NET_WM_WINDOW_TYPE).
+bool is_dialog(const std::string& display, const std::string& window);
 // The window's WM_CLASS as xprop prints it.
 std::string window_class(const std::string& display, const std::string& window);
 
-// An X server of its own, without a window manager.
-class XServer {
- public:
-  XServer(int width, int height);
-  ~XServer();
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-  bool ok() const { return !display_.empty(); }
-  // Ends the server now (the display is gone for its clients).
-  void stop();
-  const std::string& display() const { return display_; }  // ":N"
-  int width() const { return width_; }
-  int height() const { return height_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-  int width_, height_;
-};
+// An X server of its own, without a window manager (support/x_server.h).
+using ::XServer;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -103,6 +95,8 @@ Rgb ega_colour(int n);
 struct Geometry {
   int x = 0, y = 0, w = 0, h = 0;
 };
+// Where a window is on its screen, border included.
+Geometry window_on_screen(const std::string& display, const std::string& window);
 // Where the 640 x 480 picture sits in a window of the given size, centred:
 // the largest whole-number scale that fits (or shrunk below 1); without
 // whole_pixels the whole-number scale gives way, where it fills less than
@@ -148,7 +142,7 @@ class WindowManagerWatch {
 class Session {
  public:
   // An X server with a screen of this size; the program starts with start().
-  explicit Session(int screen_w = 1280, int screen_h = 1024);
+  explicit Session(int screen_w = 1280, int screen_h = 1024, int dpi = 0);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -164,7 +158,8 @@ class Session {
              const std::string& cwd = "", const Env& env = {});
   pid_t pid() const { return pid_; }
 
-  // Waits for the window named KESTRIM; false after the timeout.
+  // Waits for the window named KESTRIM (not a message box of the same
+  // name); false after the timeout.
   bool find_window(int timeout_ms = 15000);
   const std::string& window_id() const { return window_; }
   Geometry geometry();

@@ -1,8 +1,6 @@
 // The help viewer in the real program: F1 opens it over the main screen on
 // the main-screen page with its first reference lit, a reference to a page
 // nobody wrote appends that page to help.hlp, and X puts the main screen back.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "support/png/png_file.h"
 
 namespace {
 
@@ -58,19 +57,18 @@ std::vector<e2e::Rgb> settled_panel_area(e2e::Session& s) {
 // The dialog as the headless machine draws it (tests/golden).
 std::vector<e2e::Rgb> golden(const std::string& name) {
   std::vector<e2e::Rgb> px;
-  SDL_Surface* loaded = IMG_Load((std::string(KESTRIM_HELP_GOLDEN_DIR) + "/" + name).c_str());
-  if (!loaded) return px;
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgb) return px;
-  for (int y = 0; y < rgb->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch;
-    for (int x = 0; x < rgb->w; ++x)
+  std::vector<uint32_t> rgb;
+  int w = 0, h = 0;
+  if (!png::read_rgb(std::string(KESTRIM_HELP_GOLDEN_DIR) + "/" + name, &rgb, &w, &h)) return px;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t c = rgb[static_cast<size_t>(y) * w + x];
       px.push_back(pointer(PANEL_X + x, PANEL_Y + y)
                        ? e2e::Rgb{}
-                       : e2e::Rgb{row[3 * x], row[3 * x + 1], row[3 * x + 2]});
+                       : e2e::Rgb{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                  static_cast<uint8_t>(c)});
+    }
   }
-  SDL_FreeSurface(rgb);
   return px;
 }
 

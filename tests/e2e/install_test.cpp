@@ -15,6 +15,12 @@
 #ifndef KESTRIM_CMAKE_COMMAND
 #define KESTRIM_CMAKE_COMMAND "cmake"
 #endif
+#ifndef KESTRIM_SOURCE_DIR
+#define KESTRIM_SOURCE_DIR "."
+#endif
+#ifndef KESTRIM_CPACK_COMMAND
+#define KESTRIM_CPACK_COMMAND "cpack"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -153,6 +159,82 @@ bool has_symbols(const std::string& path) {
              0) == 0 &&
          (bytes.find(std::string(".symtab\0", 8)) != std::string::npos ||
           bytes.find(".debug_info") != std::string::npos);
+}
+
+// Every file under a directory, as paths relative to it.
+std::vector<std::string> files_under(const std::string& dir) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(dir, ec)) {
+    if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), dir).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// make uninstall takes away what the installation into the prefix wrote,
+// however the build was used since: building the package installs too (into
+// a directory of its own, with /usr paths) and must not change what is
+// removed. The user's files in the prefix stay, and so does an installed
+// file that changed since (what KESTRIM learned where the prefix's data
+// directory is the user's).
+TEST_F(Installation, UninstallRemovesWhatTheInstallationWroteAndNothingElse) {
+  if (e2e::run({"sh", "-c", "command -v dpkg-shlibdeps && command -v make"}).exit_code != 0)
+    GTEST_SKIP() << "dpkg-shlibdeps or make is not installed (make test installs them)";
+  ASSERT_FALSE(files_under(prefix).empty());
+  const std::vector<std::string> users = {"bin/a-program-of-the-users",
+                                          "share/applications/another.desktop",
+                                          "share/kestrim/notes.txt"};
+  for (const std::string& f : users) e2e::write_file(prefix + "/" + f, "the user's\n");
+  e2e::write_file(prefix + "/share/kestrim/kestrim.dat", "learned\n");
+
+  e2e::TempDir package;
+  const e2e::RunResult made =
+      e2e::run({"sh", "-c", "cd \"$1\" && \"$2\" -G DEB -B \"$3\" 2>&1", "sh", e2e::build_dir(),
+                KESTRIM_CPACK_COMMAND, package.path},
+               {}, 170000);
+  ASSERT_EQ(made.exit_code, 0) << made.out;
+
+  const e2e::RunResult undone = e2e::run(
+      {"sh", "-c", "make -C \"$1\" --no-print-directory uninstall BUILD=\"$2\" PREFIX=\"$3\" 2>&1",
+       "sh", KESTRIM_SOURCE_DIR, e2e::build_dir(), prefix},
+      {}, 60000);
+  ASSERT_EQ(undone.exit_code, 0) << undone.out;
+  std::vector<std::string> left = users;
+  left.push_back("share/kestrim/kestrim.dat");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(files_under(prefix), left) << undone.out;
+  EXPECT_NE(undone.out.find("Keeping: " + prefix + "/share/kestrim/kestrim.dat"), std::string::npos)
+      << undone.out;
+  EXPECT_EQ(undone.out.find("/usr/"), std::string::npos) << "nothing of the package's\n"
+                                                         << undone.out;
+  // KESTRIM's own directories go once empty; the others are the user's.
+  EXPECT_FALSE(fs::exists(prefix + "/libexec/kestrim"));
+  EXPECT_FALSE(fs::exists(prefix + "/share/doc/kestrim"));
+  EXPECT_TRUE(fs::is_directory(prefix + "/share/applications"));
+
+  // Once undone, there is nothing left to undo, and nothing more goes.
+  const e2e::RunResult again = e2e::run(
+      {"sh", "-c", "make -C \"$1\" --no-print-directory uninstall BUILD=\"$2\" PREFIX=\"$3\" 2>&1",
+       "sh", KESTRIM_SOURCE_DIR, e2e::build_dir(), prefix},
+      {}, 60000);
+  EXPECT_NE(again.exit_code, 0) << again.out;
+  EXPECT_NE(again.out.find("nothing is removed"), std::string::npos) << again.out;
+  EXPECT_EQ(files_under(prefix), left);
+
+  // The build's own target does the same, for the prefix PREFIX names.
+  ASSERT_EQ(e2e::run({KESTRIM_CMAKE_COMMAND, "--install", e2e::build_dir(), "--prefix", prefix}, {},
+                     60000)
+                .exit_code,
+            0);
+  const e2e::RunResult target =
+      e2e::run({"sh", "-c", "\"$1\" --build \"$2\" --target uninstall 2>&1", "sh",
+                KESTRIM_CMAKE_COMMAND, e2e::build_dir()},
+               {{"PREFIX", prefix}}, 60000);
+  ASSERT_EQ(target.exit_code, 0) << target.out;
+  std::vector<std::string> users_only = users;
+  std::sort(users_only.begin(), users_only.end());
+  EXPECT_EQ(files_under(prefix), users_only) << target.out;
 }
 
 TEST_F(Installation, StripInstallStripsEveryProgram) {

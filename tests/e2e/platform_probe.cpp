@@ -8,7 +8,8 @@
 // pointer to (100, 50)..(199, 149), t sounds 1000 Hz for 300 ms, f fades
 // palette entry 2 in sixteen writes and reports how long that took
 // ("fade MS"), z pauses for ten minutes ("pausing", then "paused"), m shows a
-// message box that goes by itself in 300 ms ("box gone").
+// message box that goes by itself in 300 ms ("box gone"), n one that waits a
+// minute for an answer ("box shown", then "box gone").
 //
 //   platform_probe [--mouse-every MS] [--border COLOUR] [--hide-pointer]
 //
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
         say("paused\n");
       } else if (c == 'm') {
         show_message_box("KESTRIM", "A box that goes by itself.", 300);
+        say("box gone\n");
+      } else if (c == 'n') {
+        say("box shown\n");
+        show_message_box("KESTRIM", "A box that waits.\n\nIt goes when it is answered.", 60000);
         say("box gone\n");
       } else if (c == 't') {
         sound(1000);

@@ -463,6 +463,55 @@ TEST_F(Probe, AMessageBoxNobodyAnswersGoesByItself) {
   EXPECT_EQ(end_code(), 0);
 }
 
+// Every way a user answers a box closes it: Return and the keypad's Enter,
+// Escape, Space, the OK button, the close button.
+TEST_F(Probe, AMessageBoxClosesOnEveryAnswer) {
+  enum class Answer { KEY, OK_BUTTON, CLOSE_BUTTON };
+  const struct {
+    const char* name;
+    Answer answer;
+    const char* key;
+  } answers[] = {
+      {"Return", Answer::KEY, "Return"},  {"KP_Enter", Answer::KEY, "KP_Enter"},
+      {"Escape", Answer::KEY, "Escape"},  {"space", Answer::KEY, "space"},
+      {"OK", Answer::OK_BUTTON, nullptr}, {"close button", Answer::CLOSE_BUTTON, nullptr},
+  };
+  open(1024, 768);
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.name);
+    const size_t gone_before = session->output_lines("box gone").size();
+    ASSERT_TRUE(session->type("n")) << session->diagnostics();
+    std::string box;
+    ASSERT_TRUE(e2e::eventually([&] {
+      return !(box = e2e::message_box_window(session->display())).empty();
+    })) << session->diagnostics();
+    const e2e::Env on_display = {{"DISPLAY", session->display()}};
+    switch (a.answer) {
+      case Answer::KEY: e2e::run({"xdotool", "key", "--window", box, a.key}, on_display); break;
+      case Answer::OK_BUTTON: {
+        // The OK button is in the middle of the box's foot, its height
+        // unknown here: clicks go up from the bottom edge until one is on it.
+        const e2e::Geometry g = e2e::window_on_screen(session->display(), box);
+        for (int y = g.h - 3; y > g.h / 2; y -= 3) {
+          e2e::run({"xdotool", "mousemove", "--window", box, std::to_string(g.w / 2),
+                    std::to_string(y), "click", "1"},
+                   on_display);
+          if (session->output_lines("box gone").size() > gone_before) break;
+        }
+        break;
+      }
+      case Answer::CLOSE_BUTTON: ASSERT_TRUE(e2e::ask_to_close(session->display(), box)); break;
+    }
+    EXPECT_TRUE(e2e::eventually([&] {
+      return session->output_lines("box gone").size() == gone_before + 1;
+    })) << session->diagnostics();
+    EXPECT_TRUE(
+        e2e::eventually([&] { return e2e::message_box_window(session->display()).empty(); }));
+  }
+  ASSERT_TRUE(session->send_signal(SIGTERM));
+  EXPECT_EQ(end_code(), 0);
+}
+
 TEST(ProbeWithoutDisplay, ReportsDisplayCombinationZero) {
   const e2e::RunResult r = e2e::run({e2e::probe_path()}, {{"DISPLAY", std::nullopt},
                                                           {"WAYLAND_DISPLAY", std::nullopt},

@@ -137,7 +137,7 @@ TEST_P(LostDisplay, SavesWhatWasLearnedAndEndsWithCodeFive) {
   EXPECT_EQ(end_code(), 5);
   expect_learned_saved();
   const std::string err = session.error_output();
-  EXPECT_NE(err.find("KESTRIM: the connection to the display"), std::string::npos) << err;
+  EXPECT_NE(err.find("kestrim: the connection to the display"), std::string::npos) << err;
   EXPECT_NE(err.find("saving what was learned"), std::string::npos) << err;
   EXPECT_FALSE(ends_with(session.output(), kLastLine)) << "no farewell without a display";
 }

@@ -147,9 +147,21 @@ TEST_F(ProgramPerf, WaitingForAQuestionCostsAlmostNoProcessorTime) {
   end();
 }
 
-TEST_F(Program, WithoutThePictureItEndsWithCodeFour) {
+// The program's own line says "current directory"; the box, for a start
+// from the menu, says which one, and the program ends once it is answered.
+TEST_F(Program, WithoutThePictureItSaysSoInABoxAndEndsWithCodeFour) {
   ASSERT_EQ(unlink(dir.file("chip.map").c_str()), 0);
   ASSERT_TRUE(session.start(e2e::kestrim_path(), {}, dir.path)) << session.diagnostics();
+  std::string box;
+  ASSERT_TRUE(eventually([&] { return !(box = message_box_window(session.display())).empty(); }))
+      << session.diagnostics();
+  EXPECT_TRUE(eventually([&] {
+    return session.error_output().find("kestrim: KESTRIM cannot read its picture chip.map in " +
+                                       dir.path + " (No such file or directory)") !=
+           std::string::npos;
+  })) << session.diagnostics();
+  EXPECT_TRUE(session.running()) << "the box holds the end until it is answered";
+  e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", session.display()}});
   EXPECT_EQ(end_code(), 4);
   EXPECT_TRUE(
       ends_with(session.output(), "Verify the existence of  CHIP.MAP  file in current directory\n"))
@@ -173,26 +185,37 @@ TEST_F(Program, ASecondStartInTheSameDirectorySaysSoInABoxAndEnds) {
   ASSERT_TRUE(session.key("Return"));
   const std::string said = "KESTRIM is already running in " + dir.path +
                            ". Only one can use the files there; this one ends.\n";
-  e2e::Session second;
-  ASSERT_TRUE(second.server_ok());
-  ASSERT_TRUE(second.start(e2e::kestrim_path(), {}, dir.path)) << second.diagnostics();
-  EXPECT_TRUE(second.wait_output(said)) << second.diagnostics();
-  // The box is the only window on the second's display; Return closes it.
-  int code = -1;
-  bool box_shown = false;
-  EXPECT_TRUE(eventually([&] {
-    if (!second.running()) return true;
-    const std::string box = message_box_window(second.display());
-    box_shown = box_shown || !box.empty();
-    if (!box.empty())
-      e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", second.display()}});
-    return second.wait_exit(500, &code);
-  })) << second.diagnostics();
-  EXPECT_TRUE(second.wait_exit(1000, &code));
-  EXPECT_TRUE(box_shown) << second.diagnostics();
-  EXPECT_EQ(code, 6);
-  EXPECT_EQ(second.output(), said) << "it read no file, so it has nothing to report";
-  EXPECT_NE(second.error_output().find(said), std::string::npos) << second.error_output();
+  // Once with standard error a file of its own, once sent where standard
+  // output goes (2>&1, as at a terminal): there the line is written once.
+  for (const bool together : {false, true}) {
+    SCOPED_TRACE(together ? "2>&1" : "standard error apart");
+    e2e::Session second;
+    ASSERT_TRUE(second.server_ok());
+    if (together) {
+      ASSERT_TRUE(
+          second.start("/bin/sh", {"-c", "exec \"$0\" 2>&1", e2e::kestrim_path()}, dir.path))
+          << second.diagnostics();
+    } else {
+      ASSERT_TRUE(second.start(e2e::kestrim_path(), {}, dir.path)) << second.diagnostics();
+    }
+    EXPECT_TRUE(second.wait_output(said)) << second.diagnostics();
+    // The box is the only window on the second's display; Return closes it.
+    int code = -1;
+    bool box_shown = false;
+    EXPECT_TRUE(eventually([&] {
+      if (!second.running()) return true;
+      const std::string box = message_box_window(second.display());
+      box_shown = box_shown || !box.empty();
+      if (!box.empty())
+        e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", second.display()}});
+      return second.wait_exit(500, &code);
+    })) << second.diagnostics();
+    EXPECT_TRUE(second.wait_exit(1000, &code));
+    EXPECT_TRUE(box_shown) << second.diagnostics();
+    EXPECT_EQ(code, 6);
+    EXPECT_EQ(second.output(), said) << "it read no file, so it has nothing to report";
+    EXPECT_EQ(second.error_output(), together ? "" : "kestrim: " + said);
+  }
   EXPECT_FALSE(e2e::file_exists(dir.file("KESTRIM.m0")));
 
   EXPECT_TRUE(session.running()) << "the first goes on";
@@ -210,9 +233,9 @@ TEST(ProgramWithoutDisplay, EndsWithCodeOneAndTheAdapterMessage) {
     const char* said;
   } no_display[] = {
       {{{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
-       "KESTRIM: no display to open the window on: DISPLAY is not set\n"},
+       "kestrim: no display to open the window on: DISPLAY is not set\n"},
       {{{"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", std::nullopt}},
-       "KESTRIM: the display :65000 cannot be opened"},
+       "kestrim: the display :65000 cannot be opened"},
   };
   for (const auto& without : no_display) {
     e2e::Env env = without.env;
@@ -228,8 +251,8 @@ TEST(ProgramWithoutDisplay, EndsWithCodeOneAndTheAdapterMessage) {
     EXPECT_EQ(r.out, kNoAdapter);
     const std::string errors = e2e::read_file(dir.file("errors"));
     int kestrim_lines = 0;
-    for (size_t at = errors.find("KESTRIM: "); at != std::string::npos;
-         at = errors.find("KESTRIM: ", at + 1))
+    for (size_t at = errors.find("kestrim: "); at != std::string::npos;
+         at = errors.find("kestrim: ", at + 1))
       ++kestrim_lines;
     EXPECT_EQ(kestrim_lines, 1) << errors;
     EXPECT_NE(errors.find(without.said), std::string::npos) << errors;

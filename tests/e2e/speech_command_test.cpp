@@ -185,13 +185,15 @@ TEST_P(ChosenSpeech, TheUsersCommandSpeaksOrTheStartSaysWhyNothingWill) {
   if (c.named) env.push_back({"KESTRIM_SPEECH_COMMAND", c.named});
   if (c.no_engine) env.push_back({"PATH", tools.file("empty")});
   if (c.complaint) {
-    // Before the window opens, one box says why nothing will be heard; the
-    // start goes on when it is closed.
+    // One box says why nothing will be heard; the window comes up while it
+    // stands, and it stands until it is answered.
     ASSERT_TRUE(session.start(e2e::kestrim_path(), {"-S"}, dir.path, env)) << session.diagnostics();
     std::string box;
     ASSERT_TRUE(e2e::eventually(
         [&] { return !(box = message_box_window(session.display())).empty(); }, 30000))
         << session.diagnostics();
+    ASSERT_TRUE(session.find_window(30000)) << session.diagnostics();
+    EXPECT_EQ(message_box_window(session.display()), box) << "the box stands beside the window";
     EXPECT_TRUE(e2e::eventually([&] {
       return session.error_output().find(c.complaint) != std::string::npos;
     })) << "the box and the line on standard error say the same";
@@ -199,8 +201,8 @@ TEST_P(ChosenSpeech, TheUsersCommandSpeaksOrTheStartSaysWhyNothingWill) {
     // shows the two as one program's.
     const std::string box_class = e2e::window_class(session.display(), box);
     e2e::run({"xdotool", "key", "--window", box, "Return"}, {{"DISPLAY", session.display()}});
-    ASSERT_TRUE(session.find_window(30000)) << session.diagnostics();
-    EXPECT_EQ(message_box_window(session.display()), "") << "one box, closed";
+    EXPECT_TRUE(e2e::eventually([&] { return message_box_window(session.display()).empty(); }))
+        << "one box, closed";
     const std::string own_class = e2e::window_class(session.display(), session.window_id());
     EXPECT_NE(own_class.find("WM_CLASS(STRING) = "), std::string::npos) << own_class;
     EXPECT_EQ(box_class, own_class);
@@ -251,5 +253,74 @@ TEST_F(SpeechCommand, TheShippedCommandSpeaksThroughSpdSayWhereEspeakIsMissing) 
   EXPECT_EQ(session.error_output().find("cannot speak"), std::string::npos)
       << "nor in a box: " << session.error_output();
 }
+
+// The box that says there is no speech fits whatever screen it is on, its
+// text as large as the screen's resolution asks where there is room, in the
+// program's own font where the desktop has none; and it stands over the
+// window, which comes up meanwhile, until it is answered.
+struct NoSpeechScreen {
+  const char* name;
+  int w, h, dpi;
+  bool no_fonts;   // fontconfig knows no font at all
+  int min_height;  // of the box, where the resolution makes its text large
+  bool answered;   // else the program ends with the box standing, which goes with it
+};
+
+struct NoSpeechBox : ::testing::TestWithParam<NoSpeechScreen> {};
+
+TEST_P(NoSpeechBox, FitsTheScreenAndStandsOverTheWindowUntilAnswered) {
+  const std::string missing = e2e::missing_tools();
+  if (!missing.empty()) GTEST_SKIP() << "needs " << missing;
+  const NoSpeechScreen screen = GetParam();
+  e2e::RunDir dir;
+  e2e::TempDir tools;
+  e2e::Env env = {{"XDG_DATA_HOME", tools.file("data")},
+                  {"KESTRIM_SPEECH_COMMAND", "kestrim-no-such-speech"}};
+  if (screen.no_fonts) {
+    e2e::write_file(tools.file("fonts.conf"),
+                    "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    env.push_back({"FONTCONFIG_FILE", tools.file("fonts.conf")});
+  }
+  e2e::Session session(screen.w, screen.h, screen.dpi);
+  ASSERT_TRUE(session.server_ok());
+  ASSERT_TRUE(session.start(e2e::kestrim_path(), {"-S"}, dir.path, env)) << session.diagnostics();
+  std::string box;
+  ASSERT_TRUE(e2e::eventually(
+      [&] { return !(box = message_box_window(session.display())).empty(); }, 30000))
+      << session.diagnostics();
+  ASSERT_TRUE(session.find_window(30000)) << session.diagnostics();
+  EXPECT_EQ(message_box_window(session.display()), box) << "the box stands while the window is up";
+  EXPECT_TRUE(e2e::eventually([&] {
+    return e2e::stacked_above(session.display(), box, session.window_id());
+  })) << "the box stands over the window, which came up after it";
+  const e2e::Geometry g = e2e::window_on_screen(session.display(), box);
+  EXPECT_GE(g.x, 0);
+  EXPECT_GE(g.y, 0);
+  EXPECT_LE(g.x + g.w, screen.w) << "box " << g.w << " x " << g.h << " at " << g.x << ", " << g.y;
+  EXPECT_LE(g.y + g.h, screen.h) << "box " << g.w << " x " << g.h << " at " << g.x << ", " << g.y;
+  EXPECT_GE(g.h, screen.min_height);
+  EXPECT_EQ(session.error_output().find("no message box"), std::string::npos)
+      << session.error_output();
+  if (screen.answered) {
+    e2e::run({"xdotool", "key", "--window", box, "Escape"}, {{"DISPLAY", session.display()}});
+    EXPECT_TRUE(e2e::eventually([&] { return message_box_window(session.display()).empty(); }));
+    EXPECT_TRUE(session.running());
+  }
+  ASSERT_TRUE(session.send_signal(SIGTERM));
+  EXPECT_TRUE(session.wait_exit(30000)) << session.diagnostics();
+  EXPECT_TRUE(e2e::eventually([&] { return message_box_window(session.display()).empty(); }))
+      << "the box goes with the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, NoSpeechBox,
+    ::testing::Values(NoSpeechScreen{"Small", 320, 240, 0, false, 0, true},
+                      NoSpeechScreen{"SmallWithoutFonts", 320, 240, 0, true, 0, false},
+                      // At 192 dots per inch the text is twice the size of
+                      // 96's, where the box is some 230 pixels high.
+                      NoSpeechScreen{"UltraHighDefinition", 3840, 2160, 192, false, 400, false},
+                      NoSpeechScreen{"UltraHighDefinitionWithoutFonts", 3840, 2160, 192, true, 400,
+                                     true}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

@@ -4,14 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "commands/commands.h"
@@ -21,6 +24,8 @@
 #include "engine/conversation.h"
 #include "faults/faults_support.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/dos_files.h"
+#include "platform/test_hooks.h"
 #include "support/other_user.h"
 #include "support/test_env.h"
 #include "ui/window_table.h"
@@ -225,12 +230,112 @@ std::string relative_text(const std::string& target, const std::string& link_dir
   return fs::relative(target, link_dir).string();
 }
 
+// A link whose text runs through a directory that is itself a link: the
+// directories on the way are taken a part at a time from there.
+std::string through_linked_directory(const std::string& target, const std::string& link_dir) {
+  const std::string way = link_dir + "/way";
+  if (!fs::is_symlink(way)) fs::create_directory_symlink(fs::path(target).parent_path(), way);
+  return "way/./" + fs::path(target).filename().string();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, LinkedFiles,
     ::testing::Values(Link{"Absolute", absolute_text, true}, Link{"Relative", relative_text, true},
                       Link{"ToAFileNotMadeYet", absolute_text, false},
                       Link{"RelativeFromASubdirectory", relative_text, true, true},
-                      Link{"ToAFileNotMadeYetFromASubdirectory", relative_text, false, true}),
+                      Link{"ToAFileNotMadeYetFromASubdirectory", relative_text, false, true},
+                      Link{"ThroughALinkedDirectory", through_linked_directory, true}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Links that lead nowhere a file can be: a chain longer than the system
+// follows, a loop, a plain file or a missing directory on the way. Each is a
+// file that cannot be opened or saved, at once and without a new file
+// anywhere; a chain as long as the system follows still leads to its file.
+struct LinkChain {
+  const char* name;
+  void (*make)(const TestDir& dir);
+  bool leads_to_file;
+};
+
+void PrintTo(const LinkChain& chain, std::ostream* out) { *out << chain.name; }
+
+// KESTRIM.ch and links chain-1 ... chain-(n-1), n links in all, to "table".
+void chain_of(const TestDir& dir, int n) {
+  dir.write("table", std::string("the table"));
+  for (int i = n - 1; i >= 0; --i) {
+    const std::string name = i == 0 ? "KESTRIM.ch" : "chain-" + std::to_string(i);
+    const std::string next = i == n - 1 ? "table" : "chain-" + std::to_string(i + 1);
+    ASSERT_EQ(symlink(next.c_str(), dir.file(name).c_str()), 0);
+  }
+}
+
+class LinkChains : public ::testing::TestWithParam<LinkChain> {};
+
+TEST_P(LinkChains, EndInTheirFileOrAtOnceInAFileThatCannotBeUsed) {
+  const LinkChain& chain = GetParam();
+  TestDir dir(false);
+  chain.make(dir);
+  const std::vector<std::string> before = names_in(dir.path);
+  // The system's own look-up agrees on which chains lead to a file.
+  EXPECT_EQ(access(dir.file("KESTRIM.ch").c_str(), R_OK) == 0, chain.leads_to_file);
+  // In a child, so that a walk that never ends is told as such.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FILE* f = dos_fopen("KESTRIM.ch", "rb");
+    const bool read = f != nullptr;
+    if (f) std::fclose(f);
+    FILE* appended = dos_fopen("KESTRIM.ch", "ab");
+    if (appended) std::fclose(appended);
+    const bool saved = dos_replace_file("KESTRIM.ch", "new table", 9);
+    _exit((read ? 1 : 0) | (saved ? 2 : 0) | (appended ? 4 : 0));
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; (ended = waitpid(child, &status, WNOHANG)) == 0 && waited < 6000; ++waited)
+    usleep(10000);
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the walk never ended";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), chain.leads_to_file ? 7 : 0) << "1 read, 2 saved, 4 opened to add";
+  EXPECT_EQ(names_in(dir.path), before) << "no file made, no link replaced";
+  if (chain.leads_to_file) {
+    const auto table = dir.read("table");
+    EXPECT_EQ(std::string(table.begin(), table.end()), "new table");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, LinkChains,
+    ::testing::Values(
+        LinkChain{"AsLongAsTheSystemFollows", [](const TestDir& d) { chain_of(d, 40); }, true},
+        LinkChain{"OneLinkLonger", [](const TestDir& d) { chain_of(d, 41); }, false},
+        LinkChain{"ToItself",
+                  [](const TestDir& d) {
+                    ASSERT_EQ(symlink("KESTRIM.ch", d.file("KESTRIM.ch").c_str()), 0);
+                  },
+                  false},
+        LinkChain{"InALoop",
+                  [](const TestDir& d) {
+                    ASSERT_EQ(symlink("other", d.file("KESTRIM.ch").c_str()), 0);
+                    ASSERT_EQ(symlink("sub/../KESTRIM.ch", d.file("other").c_str()), 0);
+                    fs::create_directory(d.file("sub"));
+                  },
+                  false},
+        LinkChain{"ThroughAPlainFile",
+                  [](const TestDir& d) {
+                    d.write("plain", std::string("not a directory"));
+                    ASSERT_EQ(symlink("plain/table", d.file("KESTRIM.ch").c_str()), 0);
+                  },
+                  false},
+        LinkChain{"IntoADirectoryNotThere",
+                  [](const TestDir& d) {
+                    ASSERT_EQ(symlink("missing/table", d.file("KESTRIM.ch").c_str()), 0);
+                  },
+                  false}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
@@ -346,7 +451,7 @@ TEST_P(PlantedLinks, AreFollowedByTheRuleOnWhoseLinkLeadsToWhoseFile) {
   const std::string said = text_of(errors);
   if (kind.said) {
     for (const char* name : {"KESTRIM.m0", "KESTRIM.ch", "kestrim.dat"}) {
-      const std::string line = std::string("KESTRIM: ") + name + " ";
+      const std::string line = std::string("kestrim: ") + name + " ";
       EXPECT_EQ(count_of(said, line), 1) << name << " named once:\n" << said;
       const size_t at = said.find(line);
       if (at != std::string::npos) {
@@ -456,5 +561,152 @@ INSTANTIATE_TEST_SUITE_P(EveryOwner, SharedSetups,
                                            RunSetup{"TheTeamDirectoryOwnersLinksToRootsFiles",
                                                     kPlanter, kPlanter}),
                          [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// Links further on than the data file's own name: a link of a
+// subdirectory's owner inside it, and a link of a directory's owner that
+// leads to another owner's link. Each is held to the rule as a link at the
+// name itself would be, whether the directories on the way are opened in one
+// call or a part at a time.
+struct OnTheWay {
+  const char* name;
+  // The run directory and its KESTRIM.ch made in run, the files it leads to
+  // in there, a directory of the test's.
+  void (*make)(const std::string& run, const std::string& there);
+  bool followed;
+  const char* said;  // with {there} for the directory there
+};
+
+void PrintTo(const OnTheWay& way, std::ostream* out) { *out << way.name; }
+
+void owned(const std::string& path, unsigned uid, mode_t mode) {
+  ASSERT_EQ(lchown(path.c_str(), uid, uid), 0) << path;
+  if (!fs::is_symlink(path)) {
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+  }
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The user's own link to sub/inner/victim, where sub is a directory of
+// kPlanter's and inner kPlanter's link to there; the victim is of owner's.
+void through_a_subdirectory_to(const std::string& run, const std::string& there, unsigned owner) {
+  owned(run, kNobody, 0755);
+  fs::create_directory(run + "/sub");
+  owned(run + "/sub", kPlanter, 0777);
+  ASSERT_EQ(symlink(there.c_str(), (run + "/sub/inner").c_str()), 0);
+  owned(run + "/sub/inner", kPlanter, 0);
+  ASSERT_EQ(symlink("sub/inner/victim", (run + "/KESTRIM.ch").c_str()), 0);
+  owned(run + "/KESTRIM.ch", kNobody, 0);
+  owned(there, owner, 0777);
+  write_text(there + "/victim", "the victim's own bytes");
+  owned(there + "/victim", owner, 0666);
+}
+
+class LinksOnTheWay : public ::testing::TestWithParam<std::tuple<OnTheWay, bool>> {};
+
+TEST_P(LinksOnTheWay, AreHeldToTheRuleOnWhoseLinkLeadsToWhoseFile) {
+  const auto& [way, one_part_at_a_time] = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make links of other users";
+  TestDir test(false);
+  const std::string run = test.file("run"), there = test.file("there");
+  fs::create_directory(run);
+  fs::create_directory(there);
+  ASSERT_EQ(chmod(test.path.c_str(), 0755), 0);
+  way.make(run, there);
+  if (const std::string why = unreachable_for(kNobody, {run, there}); !why.empty())
+    GTEST_SKIP() << why;
+  const std::vector<std::string> there_before = names_in(there);
+  const std::string errors = test.file("errors");
+  write_text(errors, "");
+  ASSERT_EQ(chmod(errors.c_str(), 0666), 0);
+  const int code = as_user(kNobody, [&] {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || dup2(fd, 2) != 2 || chdir(run.c_str()) != 0) return 99;
+    // As the program does: the names are looked up in the directory locked.
+    if (dos_lock_directory(run.c_str()) != DirectoryLock::TAKEN) return 98;
+    dos_files_walk_one_part_at_a_time(one_part_at_a_time);
+    FILE* f = dos_fopen("KESTRIM.ch", "rb");
+    std::string read;
+    char buf[64];
+    for (size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) read.append(buf, n);
+    if (f) std::fclose(f);
+    FILE* appended = dos_fopen("KESTRIM.ch", "ab");
+    if (appended) std::fclose(appended);
+    const bool saved = dos_replace_file("KESTRIM.ch", "the new table", 13);
+    return (read == "the victim's own bytes" ? 1 : 0) | (saved ? 2 : 0) | (appended ? 4 : 0) |
+           (f && !(read == "the victim's own bytes") ? 8 : 0);
+  });
+  const std::string said = text_of(errors);
+  EXPECT_EQ(code, way.followed ? 7 : 0) << "1 read, 2 saved, 4 opened to add:\n" << said;
+  EXPECT_EQ(names_in(there), there_before) << "no file made there";
+  struct stat st;
+  if (lstat((there + "/victim").c_str(), &st) == 0) {
+    EXPECT_NE(st.st_uid, kNobody) << "the victim is still its owner's";
+    const std::string bytes = text_of(there + "/victim");
+    EXPECT_EQ(bytes, way.followed ? "the new table" : "the victim's own bytes");
+  }
+  if (way.said) {
+    std::string line = std::string("kestrim: KESTRIM.ch ") + way.said + "; it is left alone\n";
+    const size_t at = line.find("{there}");
+    if (at != std::string::npos) line.replace(at, 7, there);
+    EXPECT_EQ(said, line);
+  } else {
+    EXPECT_EQ(said, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, LinksOnTheWay,
+    ::testing::Combine(
+        ::testing::Values(
+            OnTheWay{"ASubdirectoryOwnersLinkToTheirOwnFile",
+                     [](const std::string& run, const std::string& there) {
+                       through_a_subdirectory_to(run, there, kPlanter);
+                     },
+                     true, nullptr},
+            OnTheWay{"ASubdirectoryOwnersLinkToAThirdUsersFile",
+                     [](const std::string& run, const std::string& there) {
+                       through_a_subdirectory_to(run, there, kThird);
+                     },
+                     false,
+                     "is a link of uid 4242 (the directory's owner) to {there}/victim, a file of "
+                     "uid 4343"},
+            // kPlanter's team directory, whose link leads to kThird's link to
+            // a file of kThird's own.
+            OnTheWay{
+                "LinksOfTwoDirectoryOwnersInARow",
+                [](const std::string& run, const std::string& there) {
+                  owned(run, kPlanter, 0777);
+                  ASSERT_EQ(symlink((there + "/KESTRIM.ch").c_str(), (run + "/KESTRIM.ch").c_str()),
+                            0);
+                  owned(run + "/KESTRIM.ch", kPlanter, 0);
+                  owned(there, kThird, 0777);
+                  ASSERT_EQ(symlink("victim", (there + "/KESTRIM.ch").c_str()), 0);
+                  owned(there + "/KESTRIM.ch", kThird, 0);
+                  write_text(there + "/victim", "the victim's own bytes");
+                  owned(there + "/victim", kThird, 0666);
+                },
+                false,
+                "is a link of uid 4343, neither yours nor the owner's of the directory it is in"},
+            // A link of the directory's owner to a file not there: made, it
+            // would be the user's.
+            OnTheWay{
+                "TheDirectoryOwnersLinkToAFileNotThere",
+                [](const std::string& run, const std::string& there) {
+                  owned(run, kPlanter, 0777);
+                  ASSERT_EQ(symlink((there + "/victim").c_str(), (run + "/KESTRIM.ch").c_str()), 0);
+                  owned(run + "/KESTRIM.ch", kPlanter, 0);
+                  owned(there, kPlanter, 0777);
+                },
+                false,
+                "is a link of uid 4242 (the directory's owner) to {there}/victim, which is not "
+                "there and would be yours"}),
+        ::testing::Bool()),
+    [](const auto& case_info) {
+      return std::string(std::get<0>(case_info.param).name) +
+             (std::get<1>(case_info.param) ? "APartAtATime" : "");
+    });
 
 }  // namespace

@@ -46,6 +46,62 @@ struct Race {
 
 void PrintTo(const Race& race, std::ostream* out) { *out << race.name; }
 
+// A child of kOwner's that swaps the entries a and b of dir, over and over,
+// until stopped; it ends with the test, however the test ends.
+class Swapper {
+ public:
+  Swapper(const std::string& dir, const char* a, const char* b) {
+    void* memory =
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return;
+    shared_ = new (memory) Shared{};
+    const int dir_fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const pid_t parent = getpid();
+    child_ = dir_fd < 0 ? -1 : fork();
+    if (child_ == 0) {
+      // The death signal is set after the change of user, which clears it.
+      if (setresgid(kOwner, kOwner, kOwner) != 0 || setresuid(kOwner, kOwner, kOwner) != 0 ||
+          prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+        shared_->swaps.store(-1);
+        _exit(2);
+      }
+      while (!shared_->stop.load()) {
+        if (renameat2(dir_fd, a, dir_fd, b, RENAME_EXCHANGE) != 0) {
+          shared_->swaps.store(-1);
+          _exit(3);
+        }
+        shared_->swaps.fetch_add(1);
+      }
+      _exit(0);
+    }
+    if (dir_fd >= 0) close(dir_fd);
+  }
+  ~Swapper() {
+    if (started() && !stopped_) stop();
+    if (shared_) munmap(shared_, sizeof(Shared));
+  }
+  Swapper(const Swapper&) = delete;
+  Swapper& operator=(const Swapper&) = delete;
+  bool started() const { return shared_ && child_ > 0; }
+  // Waits for the first swap; false when the child could not swap.
+  bool swapping() const {
+    while (shared_->swaps.load() == 0) sched_yield();
+    return shared_->swaps.load() > 0;
+  }
+  // Stops the child; whether every swap worked.
+  bool stop() {
+    stopped_ = true;
+    shared_->stop.store(true);
+    int status = 0;
+    return waitpid(child_, &status, 0) == child_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  Shared* shared_ = nullptr;
+  pid_t child_ = -1;
+  bool stopped_ = false;
+};
+
 class LinkRace : public ::testing::TestWithParam<Race> {};
 
 std::string read_all(FILE* f) {
@@ -89,39 +145,14 @@ TEST_P(LinkRace, NeverWritesOrReadsWhatTheSwapLeadsTo) {
   if (const std::string why = unreachable_for(race.runner, {run.path}); !why.empty())
     GTEST_SKIP() << why;
 
-  void* memory =
-      mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(memory, MAP_FAILED);
-  Shared* shared = new (memory) Shared{};
-  const int run_fd = open(run.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(run_fd, 0);
-  const pid_t parent = getpid();
-  const pid_t swapper = fork();
-  ASSERT_GE(swapper, 0);
-  if (swapper == 0) {
-    // Ends with the test, however it ends (the death signal is set after the
-    // change of user, which clears it).
-    if (setresgid(kOwner, kOwner, kOwner) != 0 || setresuid(kOwner, kOwner, kOwner) != 0 ||
-        prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
-      shared->swaps.store(-1);
-      _exit(2);
-    }
-    while (!shared->stop.load()) {
-      if (renameat2(run_fd, "sub", run_fd, "sub-swap", RENAME_EXCHANGE) != 0) {
-        shared->swaps.store(-1);
-        _exit(3);
-      }
-      shared->swaps.fetch_add(1);
-    }
-    _exit(0);
-  }
+  Swapper swapper(run.path, "sub", "sub-swap");
+  ASSERT_TRUE(swapper.started());
 
   // Saves and reads until each has met the link as a directory and as a
   // link to the other directory many times, however the two are scheduled.
   const int code = as_user(race.runner, [&] {
     dos_files_walk_one_part_at_a_time(race.one_part_at_a_time);
-    while (shared->swaps.load() == 0) sched_yield();
-    if (shared->swaps.load() < 0) return 12;
+    if (!swapper.swapping()) return 12;
     int saved = 0, refused = 0;
     for (int round = 0; round < 5000 && (round < 300 || saved < 20 || refused < 20); ++round) {
       const std::string table = "table of round " + std::to_string(round);
@@ -137,12 +168,7 @@ TEST_P(LinkRace, NeverWritesOrReadsWhatTheSwapLeadsTo) {
     }
     return saved >= 20 && refused >= 20 ? 0 : 11;
   });
-  shared->stop.store(true);
-  int status = 0;
-  waitpid(swapper, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the swaps all worked";
-  munmap(memory, sizeof(Shared));
-  close(run_fd);
+  EXPECT_TRUE(swapper.stop()) << "the swaps all worked";
 
   EXPECT_NE(code, 10) << "the victim was read";
   EXPECT_EQ(code, 0) << "saves met both the directory and the link (11: not both, 12: no swap)";
@@ -163,5 +189,83 @@ INSTANTIATE_TEST_SUITE_P(
                       Race{"AUserAndAThirdUsersFile", kNobody, kThird, 0666, false},
                       Race{"AUserAndAThirdUsersFileOnePartAtATime", kNobody, kThird, 0666, true}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
+
+// The directory's owner swaps the data file itself for a link to a file of
+// the superuser's own, for a directory or for a FIFO no one writes to, while
+// the superuser reads it: the file opened is always the owner's plain file or
+// none, and opening never waits.
+enum class SwappedFor { LINK, DIRECTORY, FIFO };
+
+struct LastPart {
+  const char* name;
+  SwappedFor swapped_for;
+};
+
+void PrintTo(const LastPart& last, std::ostream* out) { *out << last.name; }
+
+class LastPartRace : public ::testing::TestWithParam<LastPart> {};
+
+TEST_P(LastPartRace, OpensTheOwnersPlainFileOrNone) {
+  const LastPart& last = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give the directory to another user";
+  TestDir other(false);
+  const std::string secret = "no one but its owner reads this";
+  other.write("victim", secret);
+  ASSERT_EQ(chmod(other.file("victim").c_str(), 0600), 0);
+  TestDir run(false);
+  const std::string table = "the owner's own table";
+  run.write("KESTRIM.ch", table);
+  ASSERT_EQ(chmod(run.file("KESTRIM.ch").c_str(), 0666), 0);
+  if (last.swapped_for == SwappedFor::LINK)
+    ASSERT_EQ(symlink(other.file("victim").c_str(), run.file("swap").c_str()), 0);
+  else if (last.swapped_for == SwappedFor::DIRECTORY)
+    fs::create_directory(run.file("swap"));
+  else
+    ASSERT_EQ(mkfifo(run.file("swap").c_str(), 0666), 0);
+  for (const char* name : {"KESTRIM.ch", "swap"})
+    ASSERT_EQ(lchown(run.file(name).c_str(), kOwner, kOwner), 0);
+  ASSERT_EQ(chown(run.path.c_str(), kOwner, kOwner), 0);
+  ASSERT_EQ(chmod(run.path.c_str(), 0755), 0);
+
+  Swapper swapper(run.path, "KESTRIM.ch", "swap");
+  ASSERT_TRUE(swapper.started());
+  const int code = as_user(0, [&] {
+    // An open that waits for a writer would wait for ever: it ends here.
+    alarm(60);
+    if (!swapper.swapping()) return 12;
+    // Many rounds: the swap falls between the look at the name and the open
+    // in only a few of every thousand, however the two are scheduled, and it
+    // must fall there often enough for any fault there to show.
+    int opened = 0, refused = 0;
+    for (int round = 0; round < 20000; ++round) {
+      FILE* f = dos_fopen("KESTRIM.ch", "rb");
+      if (!f) {
+        ++refused;
+        continue;
+      }
+      struct stat st;
+      const bool plain = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+      const std::string got = plain ? read_all(f) : "";
+      std::fclose(f);
+      if (!plain) return 13;
+      if (got != table) return 10;
+      ++opened;
+    }
+    return opened >= 20 && refused >= 20 ? 0 : 11;
+  });
+  EXPECT_TRUE(swapper.stop()) << "the swaps all worked";
+  EXPECT_NE(code, 10) << "the victim was read";
+  EXPECT_NE(code, 13) << "something other than a plain file was opened";
+  EXPECT_NE(code, -1) << "an open waited";
+  EXPECT_EQ(code, 0) << "reads met both the file and what it is swapped for (11: not both, 12: "
+                        "no swap)";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, LastPartRace,
+                         ::testing::Values(LastPart{"ForALinkToTheSuperusersFile",
+                                                    SwappedFor::LINK},
+                                           LastPart{"ForADirectory", SwappedFor::DIRECTORY},
+                                           LastPart{"ForAFifo", SwappedFor::FIFO}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

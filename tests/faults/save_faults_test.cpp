@@ -388,7 +388,7 @@ TEST(SaveFaults, AnotherUsersFilesAreNamedOnStandardErrorAndLeftAlone) {
   const std::vector<unsigned char> said = read_bytes(errors);
   const std::string text(said.begin(), said.end());
   for (const auto& file : theirs) {
-    const std::string line = std::string("KESTRIM: ") + file.file +
+    const std::string line = std::string("kestrim: ") + file.file +
                              " is a file of another user (nobody); it is left alone\n";
     EXPECT_EQ(count_of(text, line), 1) << text;
   }

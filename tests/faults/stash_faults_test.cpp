@@ -138,7 +138,7 @@ TEST(StashFaults, AnotherUsersStripFilesInASharedDirectorySurviveAndTheScreenCom
     const auto bytes = dir.read(name);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("alice's own ") + name);
     const std::string line =
-        std::string("KESTRIM: ") + name + " is a file of another user (nobody); it is left alone\n";
+        std::string("kestrim: ") + name + " is a file of another user (nobody); it is left alone\n";
     size_t count = 0;
     for (size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1))
       ++count;

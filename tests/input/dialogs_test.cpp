@@ -14,7 +14,7 @@
 #include "dict/dictionary.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
-#include "shell/conversation_loop.h"
+#include "shell/question_input.h"
 #include "shell/shell.h"
 #include "support/test_env.h"
 #include "ui/main_screen.h"

@@ -1,5 +1,7 @@
 // The question prompt: the 39-character limit, WORD's insertion of the look
 // word, Esc and blank lines, and LOOK's way back to the question.
+#include "shell/question_input.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "engine/conversation.h"
 #include "input/dialogs.h"
 #include "main_screen_fixture.h"
-#include "shell/conversation_loop.h"
 #include "ui/window_table.h"
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include "platform/backend.h"
 #include "platform/backend/headless/headless.h"
+#include "platform/dos_files.h"
 #include "support/process_group.h"
 #include "support/test_env.h"
 
@@ -109,6 +110,38 @@ TEST(CommandRunner, TheCommandRunsInAGroupOfItsOwnWithItsErrorsDiscarded) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(first_line(dir.file("stderr")), "/dev/null");
   EXPECT_EQ(first_line(dir.file("group")), first_line(dir.file("pid")));
+}
+
+// The command gets none of the program's own descriptors: not the
+// directory held for its files, not the two that carry its lock (a command
+// that outlived the program would keep the directory locked), nor a file
+// the program has open.
+TEST(CommandRunner, TheCommandGetsNoneOfTheProgramsFiles) {
+  TestDir dir(false);
+  headless::set_run_commands(true);
+  dir.write("chip.map", "picture");
+  dir.write("KESTRIM.ch", "table");
+  ASSERT_EQ(dos_lock_directory(dir.path.c_str()), DirectoryLock::TAKEN);
+  FILE* open_file = dos_fopen("KESTRIM.ch", "rb");
+  ASSERT_NE(open_file, nullptr);
+  write_script(dir, "read",
+               "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > \"$(dirname \"$0\")/fds\"\n"
+               "exit 0\n");
+  PathFront path(dir.path);
+  EXPECT_EQ(run_command("read", "x"), 0);
+  std::fclose(open_file);
+  dos_unlock_directory();
+  const std::string real = std::filesystem::canonical(dir.path).string();
+  std::ifstream in(dir.file("fds"));
+  std::string fds, line;
+  bool saw_null = false;
+  while (std::getline(in, line)) {
+    fds += line + "\n";
+    saw_null = saw_null || line == "/dev/null";
+  }
+  EXPECT_TRUE(saw_null) << "the command's descriptors were listed:\n" << fds;
+  for (const std::string& own : {real, real + "/chip.map", real + "/KESTRIM.ch"})
+    EXPECT_EQ(fds.find(own + "\n"), std::string::npos) << own << " handed on:\n" << fds;
 }
 
 TEST(CommandRunner, TheWindowIsLookedAfterWhileACommandRuns) {

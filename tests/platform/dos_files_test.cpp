@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/test_hooks.h"
 #include "support/test_env.h"
@@ -148,6 +150,12 @@ TEST(DosFiles, ReplaceFileClearsOnlyItsOwnTemporariesLeftByAKilledSave) {
     ASSERT_EQ(chown(dir.file(".KESTRIM.m0.kestrim-save-g7h8i9").c_str(), 65534, 65534), 0);
     ASSERT_EQ(
         utimensat(AT_FDCWD, dir.file(".KESTRIM.m0.kestrim-save-g7h8i9").c_str(), old_times, 0), 0);
+    // Nor is a link of another user's under such a name, whatever it leads
+    // to: an old file of the superuser's here.
+    dir.write("old-file", "root's");
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file("old-file").c_str(), old_times, 0), 0);
+    ASSERT_EQ(symlink("old-file", dir.file(".KESTRIM.m0.kestrim-save-j1k2l3").c_str()), 0);
+    ASSERT_EQ(lchown(dir.file(".KESTRIM.m0.kestrim-save-j1k2l3").c_str(), 65534, 65534), 0);
   }
   ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new", 3));
   std::vector<std::string> left = {".KESTRIM.ch.kestrim-save-a1b2c3",
@@ -156,10 +164,29 @@ TEST(DosFiles, ReplaceFileClearsOnlyItsOwnTemporariesLeftByAKilledSave) {
                                    ".KESTRIM.m0.backup",
                                    ".KESTRIM.m0.kestrim-save-d4e5f6",
                                    "KESTRIM.m0"};
-  if (as_root) left.insert(left.end() - 1, ".KESTRIM.m0.kestrim-save-g7h8i9");
+  if (as_root) {
+    left.insert(left.end() - 1, ".KESTRIM.m0.kestrim-save-g7h8i9");
+    left.insert(left.end() - 1, ".KESTRIM.m0.kestrim-save-j1k2l3");
+    left.push_back("old-file");
+  }
   EXPECT_EQ(names_in(dir), left);
   for (const char* name : {".KESTRIM.m0.backup", ".KESTRIM.m0.2025-1", ".KESTRIM.m0.a1b2c3"})
     EXPECT_EQ(dir.read(name), bytes_of("mine")) << name;
+}
+
+// A link to a file whose name is as long as a directory takes: the
+// temporary's name is no longer than that, and the save goes through, again
+// and again, with nothing left beside the file.
+TEST(DosFiles, ReplaceFileSavesAFileOfTheLongestName) {
+  TestDir dir(false);
+  const std::string longest(NAME_MAX, 'n');
+  dir.write(longest, "old");
+  ASSERT_EQ(symlink(longest.c_str(), dir.file("KESTRIM.ch").c_str()), 0);
+  for (const char* table : {"first", "second"}) {
+    ASSERT_TRUE(dos_replace_file("KESTRIM.ch", table, std::strlen(table))) << table;
+    EXPECT_EQ(dir.read(longest), bytes_of(table));
+  }
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"KESTRIM.ch", longest}));
 }
 
 // A private file stays private and a shared one shared, whatever the umask
@@ -179,6 +206,56 @@ TEST(DosFiles, ReplaceFileKeepsTheFilesMode) {
       EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << "mode " << mode << " umask " << mask;
       EXPECT_EQ(dir.read("KESTRIM.m0"), bytes_of("new"));
     }
+    // A file made by the save takes the umask of the run.
+    fs::remove(dir.file("KESTRIM.m0"));
+    const mode_t was = umask(mask);
+    const bool made = dos_replace_file("KESTRIM.m0", "new", 3);
+    umask(was);
+    ASSERT_TRUE(made);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("KESTRIM.m0").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << "umask " << mask;
+  }
+  // The superuser's save of another user's file leaves it that user's, in
+  // its own group.
+  if (geteuid() == 0) {
+    dir.write("KESTRIM.m0", "old");
+    ASSERT_EQ(chown(dir.file("KESTRIM.m0").c_str(), 65534, 4343), 0);
+    ASSERT_EQ(chmod(dir.file("KESTRIM.m0").c_str(), 0666), 0);
+    ASSERT_TRUE(dos_replace_file("KESTRIM.m0", "new", 3));
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("KESTRIM.m0").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 4343u);
+  }
+}
+
+// Opened to be written afresh ("wb", "w+b"), a file this user may not write
+// is refused whole: it is cut only once it is seen to be one that may be
+// written (the superuser, whom the system lets write it, included).
+TEST(DosFiles, AFileThatMayNotBeWrittenIsNeverCutByAnOpen) {
+  TestDir dir(false);
+  dir.write("KESTRIM.ind", "CAT   DOG   ");
+  ASSERT_EQ(chmod(dir.file("KESTRIM.ind").c_str(), 0444), 0);
+  for (const char* mode : {"wb", "w+b"}) {
+    EXPECT_EQ(dos_fopen("kestrim.ind", mode), nullptr) << mode;
+    EXPECT_EQ(dir.read("KESTRIM.ind"), bytes_of("CAT   DOG   ")) << mode;
+  }
+  chmod(dir.file("KESTRIM.ind").c_str(), 0644);
+}
+
+// For the superuser the mode decides as for anyone: the group's bits for a
+// file of its group, another user's however the others' bits read.
+TEST(DosFiles, TheSuperuserReadsAFileOfItsGroupByTheGroupsBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+  TestDir dir(false);
+  dir.write("KESTRIM.ch", "table");
+  ASSERT_EQ(chown(dir.file("KESTRIM.ch").c_str(), 65534, 0), 0);
+  for (const auto& [mode, readable] : {std::pair{mode_t(0640), true}, {mode_t(0604), false}}) {
+    ASSERT_EQ(chmod(dir.file("KESTRIM.ch").c_str(), mode), 0);
+    FILE* f = dos_fopen("KESTRIM.ch", "rb");
+    EXPECT_EQ(f != nullptr, readable) << std::oct << mode;
+    if (f) std::fclose(f);
   }
 }
 
@@ -230,6 +307,24 @@ TEST(DosFiles, CreateFreshNeverWritesThroughALink) {
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   EXPECT_FALSE(dir.exists("nowhere"));
+}
+
+// In a shared directory, another user's link under a name the program
+// removes or makes afresh (a strip file's): the superuser leaves it as it
+// is, says whose it is once, and makes nothing in its place.
+TEST(DosFiles, AnotherUsersLinkIsNeitherRemovedNorReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser can make links of other users";
+  TestDir dir(false);
+  ASSERT_EQ(symlink("nowhere", dir.file("$.TMP").c_str()), 0);
+  ASSERT_EQ(lchown(dir.file("$.TMP").c_str(), 65534, 65534), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(dos_remove("$.TMP"));
+  EXPECT_EQ(dos_create_fresh("$.TMP"), nullptr);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_symlink(dir.file("$.TMP")));
+  EXPECT_EQ(fs::read_symlink(dir.file("$.TMP")), "nowhere");
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"$.TMP"}));
+  EXPECT_EQ(said, "kestrim: $.TMP is a link of another user (nobody); it is left alone\n");
 }
 
 // A front end takes the lock first and then works by name: the names are

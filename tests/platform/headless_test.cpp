@@ -167,18 +167,6 @@ TEST(HeadlessRecords, PresentsCountShownPictures) {
   EXPECT_EQ(headless::pixel_rgb(0, 0), 0xFF0000u);
 }
 
-TEST(HeadlessRecords, ScreenDumpsAsPng) {
-  TestDir dir(false);
-  framebuffer().pixels[5 * SCREEN_W + 3] = 15;
-  ASSERT_TRUE(headless::save_png(dir.file("screen.png")));
-  const std::vector<unsigned char> png = dir.read("screen.png");
-  ASSERT_GT(png.size(), 8u);
-  EXPECT_EQ(png[1], 'P');
-  EXPECT_EQ(png[2], 'N');
-  EXPECT_EQ(png[3], 'G');
-  EXPECT_FALSE(headless::save_png(dir.file("no/such/dir/screen.png")));
-}
-
 TEST(HeadlessMachine, TheProgramsEndIsAnExitCode) {
   TestDir dir(false);
   EXPECT_EQ(run_piece([] { platform_exit(4); }), 4);

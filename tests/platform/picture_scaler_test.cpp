@@ -461,4 +461,32 @@ TEST(PictureScaler, RedrawingAChangedAreaGivesTheWholeRedrawsPixels) {
   }
 }
 
+// The same scaler drawing with new colours (a palette change, a fade) shows
+// the new ones at every whole-number scale, the scales with tables of their
+// own too, and at every column an area can start at.
+TEST(ScaledColours, ANewPaletteIsShownAtOnce) {
+  const std::vector<uint8_t> screen = test_screen();
+  for (const Size window : {Size{640, 480}, Size{1280, 960}, Size{1920, 1440}, Size{2560, 1920}}) {
+    SCOPED_TRACE(name_of(window));
+    PictureScaler scaler;
+    scaler_setup(scaler, window.w, window.h, Scaling::WHOLE);
+    const int k = window.w / SCREEN_W;
+    for (const uint32_t shade : {0x010101u, 0x030507u}) {
+      uint32_t lut[16];
+      for (int i = 0; i < 16; ++i) lut[i] = 0xFF000000u | static_cast<uint32_t>(i) * shade;
+      for (const Area area : {Area{0, 0, window.w, window.h}, Area{k + 1, 3, 4 * k + 3, 2}}) {
+        WindowBuffer buffer(window.w, window.h);
+        scale_picture_area(scaler, screen.data(), lut, area, {buffer.window(), buffer.pitch()});
+        for (int y = area.y; y < area.y + area.h; ++y) {
+          for (int x = area.x; x < area.x + area.w; ++x) {
+            ASSERT_EQ(buffer.at(x, y), lut[screen[(y / k) * SCREEN_W + x / k]])
+                << "window pixel " << x << "," << y << ", shade " << shade;
+          }
+        }
+        EXPECT_TRUE(buffer.guards_untouched());
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -180,6 +180,37 @@ TEST_F(Installed, LostFileIsSeededAgainAndNothingElseIsLeftBehind) {
   EXPECT_EQ(get(xdg / "kestrim" / "KESTRIM.m0"), "learned");
 }
 
+// A start cut short during its copies leaves its temporary behind, under a
+// name a later start of the same process number would choose again: the
+// copy is made in a file of its own, never written over the leftover.
+TEST_F(Installed, ALeftoverCopyOfAnEarlierStartNeverSpoilsTheNewCopy) {
+  const fs::path leftover = xdg / "kestrim" / (".help.hlp.seed-" + std::to_string(getpid()) + "-0");
+  put(leftover, "the longer half of a copy that an earlier start left");
+  ASSERT_TRUE(carry_out_launch(plan_launch((prefix / "bin" / "kestrim").string())));
+  EXPECT_EQ(get(xdg / "kestrim" / "help.hlp"), "help");
+  EXPECT_EQ(get(xdg / "kestrim" / "chip.map"), "picture");
+}
+
+// An installed file that cannot be read to its end (here a link to this
+// process's own memory, whose first page is never mapped): the start says
+// so, puts neither the file nor a piece of it in the user's directory, and
+// makes the other copies.
+TEST_F(Installed, ACopyThatFailsHalfwayLeavesNothingBehind) {
+  fs::create_symlink("/proc/self/mem", prefix / "share" / "kestrim" / "broken.dat");
+  testing::internal::CaptureStderr();
+  const bool started = carry_out_launch(plan_launch((prefix / "bin" / "kestrim").string()));
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started);
+  EXPECT_NE(said.find("cannot copy " + (prefix / "share" / "kestrim" / "broken.dat").string()),
+            std::string::npos)
+      << said;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(xdg / "kestrim"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"chip.map", "help.hlp", "kestrim.ind"}));
+}
+
 // Another KESTRIM runs there: the start goes in, puts no file there, and
 // start-up then finds the directory taken.
 TEST_F(Installed, UserDirectoryInUseIsEnteredButNotSeeded) {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,7 @@ TEST(SecondStart, SaysSoAndEndsWithItsOwnCodeBeforeItTouchesAFile) {
                            ". Only one can use the files there; this one ends.";
   // Nothing else: not even a file it could not find.
   EXPECT_EQ(headless::stdout_text(), said + "\n");
-  EXPECT_EQ(errors, said + "\n") << "where a shell or a service log looks";
+  EXPECT_EQ(errors, "kestrim: " + said + "\n") << "where a shell or a service log looks";
   EXPECT_EQ(headless::message_boxes(), std::vector<std::string>{"KESTRIM: " + said});
   EXPECT_FALSE(headless::script_empty()) << "no key was read";
   EXPECT_EQ(names_in(dir.path), before);
@@ -60,6 +62,35 @@ TEST(SecondStart, SaysSoAndEndsWithItsOwnCodeBeforeItTouchesAFile) {
   EXPECT_EQ(run_program(), 1);
   EXPECT_TRUE(headless::message_boxes().empty());
   EXPECT_TRUE(headless::script_empty());
+}
+
+// At a terminal, or with 2>&1, standard output and standard error are one
+// file: the line is there once.
+TEST(SecondStart, SaysSoOnceWhereStandardErrorIsStandardOutput) {
+  TestDir dir;
+  OtherProcess first(dir.path);
+  ASSERT_TRUE(first.holds());
+  const std::string log = dir.file("log");
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  ASSERT_GE(fd, 0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int saved_out = dup(1), saved_err = dup(2);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  const int code = run_program();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(saved_out, 1);
+  dup2(saved_err, 2);
+  close(saved_out);
+  close(saved_err);
+  close(fd);
+  EXPECT_EQ(code, EXIT_ALREADY_RUNNING);
+  std::ifstream in(log);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "KESTRIM is already running in " + fs::current_path().string() +
+                         ". Only one can use the files there; this one ends.\n");
 }
 
 TEST(SecondStart, TheSameProgramStartedAgainInItsOwnDirectoryRuns) {
@@ -140,7 +171,7 @@ TEST(SecondStart, TwoStartsInADirectoryThatCannotBeListedMeetOnTheLock) {
     std::fclose(f);
   }
   std::remove(errors.c_str());
-  EXPECT_NE(said.find("KESTRIM: no lock can be taken in " + dir.path + ";"), std::string::npos)
+  EXPECT_NE(said.find("kestrim: no lock can be taken in " + dir.path + ";"), std::string::npos)
       << said;
   chmod(dir.path.c_str(), 0755);
 }

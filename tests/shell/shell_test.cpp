@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,14 +68,22 @@ TEST(CommandLine, SwitchesAndTheirEffects) {
 }
 
 TEST(ErrorExit, MessagesAndCodes) {
+  // The picture could not be read in the directory KESTRIM works in.
+  const std::string unreadable =
+      "KESTRIM cannot read its picture chip.map in " + std::filesystem::current_path().string() +
+      " (No such file or directory), the directory it works in; it ends.";
   const struct {
     int16_t code;
     const char* text;
-    const char* errors;  // standard error
+    std::string errors;  // standard error
+    std::vector<std::string> boxes;
   } cases[] = {
-      {1, "It's neccessary VGA or MCGA adapter for correct program work \n", ""},
-      {2, kUsage, "Try 'kestrim --help' for more information.\n"},
-      {4, "Verify the existence of  CHIP.MAP  file in current directory\n", ""},
+      {1, "It's neccessary VGA or MCGA adapter for correct program work \n", "", {}},
+      {2, kUsage, "Try 'kestrim --help' for more information.\n", {}},
+      {4,
+       "Verify the existence of  CHIP.MAP  file in current directory\n",
+       "kestrim: " + unreadable + "\n",
+       {"KESTRIM: " + unreadable}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -82,9 +92,14 @@ TEST(ErrorExit, MessagesAndCodes) {
     int driver = VGA, mode = VGAHI;
     if (c.code == 4) initgraph(&driver, &mode, "");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(run_piece([&] { error_exit(c.code); }), c.code);
+    EXPECT_EQ(run_piece([&] {
+                errno = ENOENT;
+                error_exit(c.code);
+              }),
+              c.code);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
     EXPECT_EQ(headless::stdout_text(), c.text);
+    EXPECT_EQ(headless::message_boxes(), c.boxes);
     EXPECT_FALSE(graphics_open()) << "the message is read on the text screen";
   }
 }
@@ -106,15 +121,42 @@ TEST(Program, ABadSwitchEndsWithCodeTwoBeforeAnyFileIsRead) {
   EXPECT_EQ(headless::stdout_text(), kUsage);
 }
 
-TEST(Program, MissingPictureClosesGraphicsAndEndsWithCodeFour) {
-  TestDir dir;
-  std::remove(dir.file("chip.map").c_str());
-  EXPECT_EQ(run_program({}), 4);
-  const std::string out = headless::stdout_text();
-  const std::string last = "Verify the existence of  CHIP.MAP  file in current directory\n";
-  ASSERT_GE(out.size(), last.size());
-  EXPECT_EQ(out.substr(out.size() - last.size()), last);
-  EXPECT_FALSE(graphics_open());
+// A picture that is not there, or one that cannot be read, is said in a box
+// that names the directory KESTRIM works in: a start from the menu, in the
+// user's data directory, shows no terminal.
+TEST(Program, AnUnreadablePictureClosesGraphicsAndEndsWithCodeFourAndABox) {
+  const struct {
+    const char* name;
+    void (*spoil)(const TestDir&);
+    const char* why;
+  } cases[] = {
+      {"missing", [](const TestDir& d) { std::remove(d.file("chip.map").c_str()); },
+       "No such file or directory"},
+      {"a directory",
+       [](const TestDir& d) {
+         std::remove(d.file("chip.map").c_str());
+         std::filesystem::create_directory(d.file("chip.map"));
+       },
+       "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDir dir;
+    c.spoil(dir);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_program({}), 4);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string out = headless::stdout_text();
+    const std::string last = "Verify the existence of  CHIP.MAP  file in current directory\n";
+    ASSERT_GE(out.size(), last.size());
+    EXPECT_EQ(out.substr(out.size() - last.size()), last);
+    EXPECT_FALSE(graphics_open());
+    const std::string said = "KESTRIM cannot read its picture chip.map in " +
+                             std::filesystem::current_path().string() + " (" + c.why +
+                             "), the directory it works in; it ends.";
+    EXPECT_EQ(headless::message_boxes(), std::vector<std::string>{"KESTRIM: " + said});
+    EXPECT_NE(errors.find("kestrim: " + said + "\n"), std::string::npos) << errors;
+  }
 }
 
 TEST(StartUp, OpensTheScreenWithItsColoursAndConfinesTheMouse) {

@@ -150,19 +150,10 @@ TEST(SpeechCheck, AStartWithSpeechSaysOnceWhyNothingWillBeHeard) {
     } else {
       const std::string why = c.want.substr(23, c.want.size() - 24);
       ASSERT_EQ(boxes.size(), 1u);
-      // A box shows its lines as they are: the text is broken into short
-      // ones, at blanks; blank lines part what is wrong from what to do.
-      std::string joined;
-      size_t line = 0;
-      for (size_t i = 0; i < boxes[0].size(); ++i) {
-        const char ch = boxes[0][i];
-        const bool paragraph = ch == '\n' && (boxes[0][i + 1] == '\n' || boxes[0][i - 1] == '\n');
-        joined += ch == '\n' && !paragraph ? ' ' : ch;
-        line = ch == '\n' ? 0 : line + 1;
-        EXPECT_LE(line, 64u + 9) << boxes[0];  // the title "KESTRIM: " comes before the first
-      }
-      EXPECT_EQ(joined, "KESTRIM: KESTRIM cannot speak: " + why + ".\n\n" + advice +
-                            "\n\nKESTRIM goes on without speech.");
+      // The box is given the text whole, in its paragraphs, and breaks the
+      // lines itself at its own width.
+      EXPECT_EQ(boxes[0], "KESTRIM: KESTRIM cannot speak: " + why + ".\n\n" + advice +
+                              "\n\nKESTRIM goes on without speech.");
     }
     EXPECT_EQ(win_table[SPEAKER].state, c.speech_switch ? 1 : 0) << "lit with -S, as ever";
     if (c.name == std::string("engine missing")) {

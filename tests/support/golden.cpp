@@ -1,14 +1,12 @@
 #include "support/golden.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "platform/backend/headless/headless.h"
 #include "platform/framebuffer.h"
+#include "support/png/png_file.h"
 #include "support/test_env.h"
 
 namespace {
@@ -20,27 +18,6 @@ std::vector<uint32_t> screen_rgb(int x, int y, int w, int h) {
     for (int col = 0; col < w; ++col) rgb[row * w + col] = headless::pixel_rgb(x + col, y + row);
   }
   return rgb;
-}
-
-// The picture of a PNG file as 0xRRGGBB values; false when it cannot be read.
-bool read_png(const std::string& path, std::vector<uint32_t>* rgb, int* w, int* h) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return false;
-  SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(loaded);
-  if (!surface) return false;
-  *w = surface->w;
-  *h = surface->h;
-  rgb->assign(static_cast<size_t>(*w) * *h, 0);
-  for (int y = 0; y < *h; ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
-    for (int x = 0; x < *w; ++x) {
-      (*rgb)[y * *w + x] = (static_cast<uint32_t>(row[x * 3]) << 16) |
-                           (static_cast<uint32_t>(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
-    }
-  }
-  SDL_FreeSurface(surface);
-  return true;
 }
 
 std::string hex(uint32_t rgb) {
@@ -65,7 +42,7 @@ std::string hex(uint32_t rgb) {
   if (update && std::string(update) == "1") {
     std::error_code ec;
     std::filesystem::create_directories(golden_dir(), ec);
-    if (!headless::save_rgb_png(golden, actual, w, h)) {
+    if (!png::write_rgb(golden, actual, w, h)) {
       return ::testing::AssertionFailure() << "cannot write " << golden;
     }
     std::filesystem::remove(actual_path, ec);
@@ -75,7 +52,7 @@ std::string hex(uint32_t rgb) {
   std::vector<uint32_t> expected;
   int gw = 0, gh = 0;
   std::ostringstream why;
-  if (!read_png(golden, &expected, &gw, &gh)) {
+  if (!png::read_rgb(golden, &expected, &gw, &gh)) {
     why << "no golden picture " << golden;
   } else if (gw != w || gh != h) {
     why << golden << " is " << gw << "x" << gh << ", the screen part " << w << "x" << h;
@@ -97,7 +74,7 @@ std::string hex(uint32_t rgb) {
   }
   std::error_code made;
   std::filesystem::create_directories(golden_actual_dir(), made);
-  if (headless::save_rgb_png(actual_path, actual, w, h)) {
+  if (png::write_rgb(actual_path, actual, w, h)) {
     why << "; the actual picture is " << actual_path;
   } else {
     why << "; the actual picture could not be written to " << actual_path;

@@ -37,9 +37,12 @@ TestDir::TestDir(bool seed_data) {
 TestDir::~TestDir() {
   std::error_code ec;
   fs::current_path(old_cwd, ec);
-  // A test may have left a directory without write permission behind.
+  // A test may have left a directory without write permission behind. A
+  // link to a directory is no directory of the test's: the mode of what it
+  // leads to (another test's directory, or one of the system's) stays.
   for (const auto& entry : fs::recursive_directory_iterator(path, ec)) {
-    if (entry.is_directory(ec)) fs::permissions(entry.path(), fs::perms::owner_all, ec);
+    if (!entry.is_symlink(ec) && entry.is_directory(ec))
+      fs::permissions(entry.path(), fs::perms::owner_all, ec);
   }
   fs::permissions(path, fs::perms::owner_all, ec);
   fs::remove_all(path, ec);

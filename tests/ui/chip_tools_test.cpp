@@ -1,7 +1,5 @@
 // The picture tools as a user runs them: the converter on real PNG files,
 // and the picture the build drew.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
+#include "support/png/png_file.h"
 #include "support/test_env.h"
 #include "ui/ui_screen.h"
 
@@ -45,19 +44,10 @@ ToolRun run_converter(const TestDir& dir, const std::string& in, const std::stri
 // A PNG whose pixels come from colour_at(x, y) as RGB.
 template <typename F>
 void write_png(const std::string& path, int w, int h, F colour_at) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  ASSERT_NE(s, nullptr);
+  std::vector<uint32_t> rgb;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t rgb = colour_at(x, y);
-      auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 4 * x;
-      p[0] = rgb >> 16 & 0xFF;
-      p[1] = rgb >> 8 & 0xFF;
-      p[2] = rgb & 0xFF;
-      p[3] = 0xFF;
-    }
-  ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
-  SDL_FreeSurface(s);
+    for (int x = 0; x < w; ++x) rgb.push_back(colour_at(x, y));
+  ASSERT_TRUE(png::write_rgb(path, rgb, w, h));
 }
 
 TEST(ChipTools, ConverterTakesEachPixelToTheNearestProgramColour) {

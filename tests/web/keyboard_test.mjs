@@ -107,9 +107,17 @@ test('every control works from the keyboard, with Enter and with Space, and keep
   const checked = (id) => page.isChecked('#' + id);
   const WORKS = {
     'bring-in-button': async (key) => {
+      // The chooser is closed for the page only when it says so: a press
+      // before that would find the browser's chooser still open.
+      const closed = page.evaluate(() => new Promise((resolve) => {
+        const input = document.getElementById('bring-in');
+        input.addEventListener('cancel', resolve, { once: true });
+        input.addEventListener('change', resolve, { once: true });
+      }));
       const chooser = page.waitForEvent('filechooser', { timeout: 10000 });
       await page.keyboard.press(key);
       await (await chooser).setFiles([]);
+      await closed;
     },
     'take-out': async (key) => {
       const download = page.waitForEvent('download', { timeout: 30000 });

@@ -7,8 +7,8 @@
 
 #include "chip_art.h"
 #include "chip_block.h"
-#include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
+#include "support/png/png_file.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "chip_draw: %s\n", error.c_str());
     return 1;
   }
-  if (argc == 3 && !headless::save_png(argv[2])) {
+  if (argc == 3 && !png::write_screen(argv[2])) {
     std::fprintf(stderr, "chip_draw: cannot write %s\n", argv[2]);
     return 1;
   }

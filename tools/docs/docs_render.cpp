@@ -10,8 +10,6 @@
 // DATA_DIR: the welcome is ended, a short talk (main) or the help viewer
 // (help) follows, and the picture is what stands on the screen once the
 // scripted keys have all been taken.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +26,7 @@
 #include "platform/backend/headless/headless.h"
 #include "platform/bgi.h"
 #include "shell/shell.h"
+#include "support/png/png_file.h"
 #include "ui/main_screen.h"
 
 namespace fs = std::filesystem;
@@ -122,7 +121,7 @@ int make_screen(const std::string& which, const char* data_dir, const char* out)
     headless::ext_key(scan::F1);
   }
   if (!run_until_script_taken()) return 1;
-  if (!headless::save_png(out)) {
+  if (!png::write_screen(out)) {
     std::fprintf(stderr, "kestrim_docs: cannot write %s\n", out);
     return 1;
   }
@@ -254,16 +253,8 @@ int make_icon(const char* chip_map, const char* size_text, const char* out) {
   const int size = std::atoi(size_text);
   const std::vector<uint8_t> rgba = icon_pixels(chip_map, size);
   if (rgba.empty()) return 1;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(rgba.data()), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!icon) {
-    std::fprintf(stderr, "kestrim_docs: %s\n", SDL_GetError());
-    return 1;
-  }
-  const bool saved = IMG_SavePNG(icon, out) == 0;
-  SDL_FreeSurface(icon);
-  if (!saved) {
-    std::fprintf(stderr, "kestrim_docs: cannot write %s: %s\n", out, SDL_GetError());
+  if (!png::write_rgba(out, rgba, size, size)) {
+    std::fprintf(stderr, "kestrim_docs: cannot write %s\n", out);
     return 1;
   }
   return 0;
@@ -313,32 +304,25 @@ int make_icon_source(const char* chip_map, const char* sizes_text, const char* o
   return 0;
 }
 
-SDL_Surface* load_rgba(const char* path) {
-  SDL_Surface* loaded = IMG_Load(path);
-  if (!loaded) return nullptr;
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  return rgba;
-}
-
 int compare(const char* made, const char* kept) {
-  SDL_Surface* a = load_rgba(made);
-  SDL_Surface* b = load_rgba(kept);
+  std::vector<uint8_t> a, b;
+  int aw = 0, ah = 0, bw = 0, bh = 0;
+  const bool read_a = png::read_rgba(made, &a, &aw, &ah);
+  const bool read_b = read_a && png::read_rgba(kept, &b, &bw, &bh);
   int result = 0;
-  if (!a || !b) {
-    std::fprintf(stderr, "kestrim_docs: cannot read %s\n", !a ? made : kept);
+  if (!read_a || !read_b) {
+    std::fprintf(stderr, "kestrim_docs: cannot read %s\n", !read_a ? made : kept);
     result = 1;
-  } else if (a->w != b->w || a->h != b->h) {
-    std::fprintf(stderr, "%s is %dx%d, %s is %dx%d\n", made, a->w, a->h, kept, b->w, b->h);
+  } else if (aw != bw || ah != bh) {
+    std::fprintf(stderr, "%s is %dx%d, %s is %dx%d\n", made, aw, ah, kept, bw, bh);
     result = 1;
   } else {
     long differ = 0;
     int first_x = -1, first_y = -1;
-    for (int y = 0; y < a->h; ++y) {
-      const auto* ra = static_cast<const uint8_t*>(a->pixels) + y * a->pitch;
-      const auto* rb = static_cast<const uint8_t*>(b->pixels) + y * b->pitch;
-      for (int x = 0; x < a->w; ++x) {
-        if (std::memcmp(ra + 4 * x, rb + 4 * x, 4) == 0) continue;
+    for (int y = 0; y < ah; ++y) {
+      for (int x = 0; x < aw; ++x) {
+        const size_t at = (static_cast<size_t>(y) * aw + x) * 4;
+        if (std::memcmp(&a[at], &b[at], 4) == 0) continue;
         if (differ++ == 0) first_x = x, first_y = y;
       }
     }
@@ -348,8 +332,6 @@ int compare(const char* made, const char* kept) {
       result = 1;
     }
   }
-  if (a) SDL_FreeSurface(a);
-  if (b) SDL_FreeSurface(b);
   if (result) {
     std::fprintf(stderr,
                  "a picture kept under docs/ is no longer what KESTRIM shows: look at %s and,\n"

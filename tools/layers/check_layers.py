@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every include under src/ points down the program's layers.
 
-The layers, lowest first (HACKING.md says what each holds):
+The layers, lowest first, are the build's (cmake/layers.cmake hands them
+over; HACKING.md says what each holds):
 
     common -> platform -> ui -> engine, dict, help -> input -> commands -> shell
 
@@ -13,15 +14,16 @@ program's mains (the window's, the browser's) include platform/backend.h, and no
 platform/test_hooks.h. A header and its source file are one module, and no
 chain of includes may lead from a module back to itself.
 
-Usage: check_layers.py SRC_DIR    (exit status 1 and one line per fault)
+Usage: check_layers.py --layers "common platform ... engine,dict,help ..." SRC_DIR
+       (the layers lowest first, a layer's folders joined by commas; exit
+       status 1 and one line per fault)
 """
 import os
 import re
 import sys
 
-LAYERS = [["common"], ["platform"], ["ui"], ["engine", "dict", "help"], ["input"], ["commands"],
-          ["shell"]]
-RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
+# Each folder's place among the layers, lowest 0; set from --layers.
+RANK = {}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
 # Headers of the platform that the program above it does not include, and
@@ -123,10 +125,13 @@ def circle_faults(includes):
 
 
 def main(argv):
-    if len(argv) != 2 or not os.path.isdir(argv[1]):
-        print("usage: check_layers.py SRC_DIR", file=sys.stderr)
+    if len(argv) != 4 or argv[1] != "--layers" or not argv[2].split() or not os.path.isdir(argv[3]):
+        print('usage: check_layers.py --layers "LAYER LAYER,LAYER ..." SRC_DIR', file=sys.stderr)
         return 2
-    includes = read_tree(argv[1])
+    for rank, folders in enumerate(argv[2].split()):
+        for folder in folders.split(","):
+            RANK[folder] = rank
+    includes = read_tree(argv[3])
     faults = layer_faults(includes) + circle_faults(includes)
     for fault in faults:
         print(fault)

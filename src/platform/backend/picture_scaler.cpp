@@ -205,13 +205,19 @@ namespace {
 // k times, the groups cut at the area's edges. first and end are space
 // columns counted from the picture's left edge.
 template <int K>
-void scale_row_whole(const uint8_t* src, const uint32_t lut[16], int k, int first, int end,
-                     uint32_t* row) {
+void scale_row_whole(const uint8_t* src, const uint32_t lut[16], const uint32_t* pairs, int k,
+                     int first, int end, uint32_t* row) {
   if (K > 0) k = K;
   int x = first;
   // The part of a group the area starts in.
   for (; x < end && x % k != 0; ++x) *row++ = lut[src[x / k] & 15];
   if (K == 2) {
+    // Two screen pixels, four space pixels, in one copy from the table of pairs.
+    for (int sx = x / 2; x + 4 <= end; sx += 2, x += 4) {
+      std::memcpy(row, pairs + 4 * ((src[sx] & 15) | (src[sx + 1] & 15) << 4),
+                  4 * sizeof(uint32_t));
+      row += 4;
+    }
     // Two space pixels in one store.
     for (int sx = x / 2; x + 2 <= end; ++sx, x += 2) {
       const uint64_t c = lut[src[sx] & 15];
@@ -246,6 +252,21 @@ void scale_row_blended(const PictureScaler& scaler, const uint8_t* src, const ui
   }
 }
 
+// The table of pairs for these colours, made again only when they changed.
+void pairs_for(PictureScaler& scaler, const uint32_t lut[16]) {
+  if (scaler.pair_pixels.size() == 4 * 256 &&
+      std::memcmp(scaler.pair_colours, lut, sizeof scaler.pair_colours) == 0) {
+    return;
+  }
+  scaler.pair_pixels.resize(4 * 256);
+  for (int i = 0; i < 256; ++i) {
+    uint32_t* four = &scaler.pair_pixels[4 * static_cast<size_t>(i)];
+    four[0] = four[1] = lut[i & 15];
+    four[2] = four[3] = lut[i >> 4];
+  }
+  std::memcpy(scaler.pair_colours, lut, sizeof scaler.pair_colours);
+}
+
 uint32_t* row_in(const PixelBuffer& out, int wx, int wy) {
   auto* base = reinterpret_cast<unsigned char*>(out.pixels);
   return reinterpret_cast<uint32_t*>(base +
@@ -254,22 +275,26 @@ uint32_t* row_in(const PixelBuffer& out, int wx, int wy) {
 }
 
 // Every row blended or copied from the scaled screen rows above and below
-// it, each scaled once.
-void scale_area_blended(PictureScaler& scaler, const uint8_t* pixels, const uint32_t lut[16],
-                        const Area& area, const PixelBuffer& out) {
+// it, each scaled once. Kept out of scale_picture_area: the two lines it
+// juggles would otherwise bring the stack guard into the loops of every
+// whole-number scale.
+[[gnu::noinline]] void scale_area_blended(PictureScaler& scaler, const uint8_t* pixels,
+                                          const uint32_t lut[16], const Area& area,
+                                          const PixelBuffer& out) {
   const PictureLayout& layout = scaler.layout;
   const int first = area.x - layout.x, end = first + area.w;
-  uint32_t* lines[2] = {scaler.upper_line.data(), scaler.lower_line.data()};
-  int line_source[2] = {-1, -1};
+  uint32_t* line_a = scaler.upper_line.data();
+  uint32_t* line_b = scaler.lower_line.data();
+  int source_a = -1, source_b = -1;
   // The scaled screen row sy, in whichever line does not hold keep.
   const auto line_of = [&](int sy, int keep) -> const uint32_t* {
-    for (int i = 0; i < 2; ++i) {
-      if (line_source[i] == sy) return lines[i];
-    }
-    const int i = line_source[0] == keep ? 1 : 0;
-    scale_row_blended(scaler, pixels + sy * SCREEN_W, lut, first, end, lines[i]);
-    line_source[i] = sy;
-    return lines[i];
+    if (source_a == sy) return line_a;
+    if (source_b == sy) return line_b;
+    const bool into_b = source_a == keep;
+    uint32_t* line = into_b ? line_b : line_a;
+    scale_row_blended(scaler, pixels + sy * SCREEN_W, lut, first, end, line);
+    (into_b ? source_b : source_a) = sy;
+    return line;
   };
   const size_t bytes = static_cast<size_t>(area.w) * sizeof(uint32_t);
   for (int wy = area.y; wy < area.y + area.h; ++wy) {
@@ -288,8 +313,13 @@ void scale_area_blended(PictureScaler& scaler, const uint8_t* pixels, const uint
 
 }  // namespace
 
-void scale_picture_area(PictureScaler& scaler, const uint8_t* pixels, const uint32_t lut[16],
-                        const Area& area, const PixelBuffer& out) {
+// A leaf of its own, with everything it works on passed in and no array of
+// its own: inlined into a caller that keeps arrays on its stack (a frame's
+// areas), the row loops would share that caller's stack guard and reload
+// what they need around it on every row.
+[[gnu::noinline]] void scale_picture_area(PictureScaler& scaler, const uint8_t* pixels,
+                                          const uint32_t lut[16], const Area& area,
+                                          const PixelBuffer& out) {
   if (area.w <= 0 || area.h <= 0) return;
   if (scaler.blended) {
     scale_area_blended(scaler, pixels, lut, area, out);
@@ -301,6 +331,8 @@ void scale_picture_area(PictureScaler& scaler, const uint8_t* pixels, const uint
   // A whole-number scale needs no table: every screen pixel becomes the
   // same number of space pixels. Other pictures go through the column table.
   const int whole = whole_scale_layout(layout) ? layout.w / SCREEN_W : 0;
+  if (whole == 2) pairs_for(scaler, lut);
+  const uint32_t* pairs = scaler.pair_pixels.data();
   for (int wy = area.y; wy < area.y + area.h; ++wy) {
     uint32_t* row = row_in(out, area.x, wy);
     const int source = scaler.row_source[wy - layout.y];
@@ -312,12 +344,12 @@ void scale_picture_area(PictureScaler& scaler, const uint8_t* pixels, const uint
     const uint8_t* src = pixels + source * SCREEN_W;
     const int first = area.x - layout.x, end = first + area.w;
     switch (whole) {
-      case 1: scale_row_whole<1>(src, lut, 1, first, end, row); break;
-      case 2: scale_row_whole<2>(src, lut, 2, first, end, row); break;
-      case 3: scale_row_whole<3>(src, lut, 3, first, end, row); break;
-      case 4: scale_row_whole<4>(src, lut, 4, first, end, row); break;
+      case 1: scale_row_whole<1>(src, lut, pairs, 1, first, end, row); break;
+      case 2: scale_row_whole<2>(src, lut, pairs, 2, first, end, row); break;
+      case 3: scale_row_whole<3>(src, lut, pairs, 3, first, end, row); break;
+      case 4: scale_row_whole<4>(src, lut, pairs, 4, first, end, row); break;
       case 0: scale_row_any(scaler, src, lut, first, end, row); break;
-      default: scale_row_whole<0>(src, lut, whole, first, end, row); break;
+      default: scale_row_whole<0>(src, lut, pairs, whole, first, end, row); break;
     }
     previous = row;
     previous_source = source;

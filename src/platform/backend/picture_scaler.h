@@ -64,6 +64,11 @@ struct PictureScaler {
   // Two space rows of the picture as the screen rows above and below a row
   // that lies between them show them, for the rows blended from both.
   std::vector<uint32_t> upper_line, lower_line;
+  // At scale 2, the four space pixels of each pair of neighbouring screen
+  // pixels, for every pair of colours (the first colour in the low four bits
+  // of the index), and the colours they were made from.
+  std::vector<uint32_t> pair_pixels;
+  uint32_t pair_colours[16] = {};
 };
 // blend: whether the pixels may be mixed at all (a pixel format of 8 bits a
 // channel); without it each space pixel shows the one screen pixel under

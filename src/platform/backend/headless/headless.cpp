@@ -1,8 +1,5 @@
 #include "platform/backend/headless/headless.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <deque>
 
 #include "platform/backend.h"
@@ -264,32 +261,6 @@ uint32_t pixel_rgb(int x, int y) {
   const Rgb63 c = framebuffer().palette[pixel(x, y) & 0x0F];
   return (static_cast<uint32_t>(rgb63_to_255(c.r)) << 16) |
          (static_cast<uint32_t>(rgb63_to_255(c.g)) << 8) | rgb63_to_255(c.b);
-}
-
-bool save_rgb_png(const std::string& path, const std::vector<uint32_t>& rgb, int w, int h) {
-  if (w <= 0 || h <= 0 || rgb.size() < static_cast<size_t>(w) * static_cast<size_t>(h))
-    return false;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-  if (!surface) return false;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
-    for (int x = 0; x < w; ++x) {
-      const uint32_t c = rgb[static_cast<size_t>(y) * w + x];
-      row[x * 3] = static_cast<uint8_t>(c >> 16);
-      row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
-      row[x * 3 + 2] = static_cast<uint8_t>(c);
-    }
-  }
-  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-  SDL_FreeSurface(surface);
-  return ok;
-}
-
-bool save_png(const std::string& path) {
-  std::vector<uint32_t> rgb(static_cast<size_t>(SCREEN_W) * SCREEN_H);
-  for (int y = 0; y < SCREEN_H; ++y)
-    for (int x = 0; x < SCREEN_W; ++x) rgb[static_cast<size_t>(y) * SCREEN_W + x] = pixel_rgb(x, y);
-  return save_rgb_png(path, rgb, SCREEN_W, SCREEN_H);
 }
 
 uint64_t present_count() { return machine.presents; }

@@ -1,6 +1,6 @@
 // The headless machine for tests: scripted keys and mouse states, a virtual
 // clock advanced by delays, idle waits and polls, the framebuffer readable
-// and dumpable as PNG, and records of standard output, commands run, tones
+// (tests/support/png writes it as a PNG), and records of standard output, commands run, tones
 // and the words shown as text.
 // Ending the program throws ProgramExit instead of ending the test process.
 #pragma once
@@ -82,10 +82,6 @@ void clear_records();
 uint8_t pixel(int x, int y);
 // RGB (0..255) of the pixel through the current palette.
 uint32_t pixel_rgb(int x, int y);
-// Writes the screen as a 640 x 480 RGB PNG; false on failure.
-bool save_png(const std::string& path);
-// Writes w x h pixels given as 0xRRGGBB values, row by row, as an RGB PNG.
-bool save_rgb_png(const std::string& path, const std::vector<uint32_t>& rgb, int w, int h);
 // Number of pictures shown: presents that found the picture changed since the
 // last one shown (presents of an unchanged picture are not counted).
 uint64_t present_count();

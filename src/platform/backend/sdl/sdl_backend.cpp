@@ -82,9 +82,9 @@ void tell_no_display(const char* sdl_error) {
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
   const char* named = x_display && *x_display ? x_display : wayland;
   if (!named || !*named) {
-    std::fprintf(stderr, "KESTRIM: no display to open the window on: DISPLAY is not set\n");
+    std::fprintf(stderr, "kestrim: no display to open the window on: DISPLAY is not set\n");
   } else {
-    std::fprintf(stderr, "KESTRIM: the display %s cannot be opened: %s\n", named,
+    std::fprintf(stderr, "kestrim: the display %s cannot be opened: %s\n", named,
                  sdl_error && *sdl_error ? sdl_error : "it is not there or refused the connection");
   }
   std::fflush(stderr);
@@ -270,7 +270,13 @@ void sdl_message_box(const char* title, const char* text) {
   if (!show_message_box(title, text)) std::fprintf(stderr, "kestrim: no message box: no display\n");
 }
 
+void sdl_message_box_beside(const char* title, const char* text) {
+  show_message_box_beside(title, text);
+}
+
 void sdl_exit(int code) {
+  // A box still standing has nothing left to stand beside.
+  end_message_boxes();
   sdl_audio_close();
   if (display_gone) {
     // Closing the window or the video would talk to the lost display.
@@ -301,6 +307,7 @@ const Backend backend = {
     .display_available = sdl_display_available,
     .time_of_day = nullptr,
     .message_box = sdl_message_box,
+    .message_box_beside = sdl_message_box_beside,
     .beats = true,
 };
 

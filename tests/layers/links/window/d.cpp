@@ -1,0 +1,2 @@
+void open_the_window();
+void open_the_window() {}
