@@ -169,6 +169,8 @@ test('a zip or loose files not whole, too large or not KESTRIM\'s are refused, s
                             writeFileSync(f, cut.subarray(0, cut.length - 30)); return f; },
      'is not a zip that can be read'],
     ['no-dat.zip', (f) => makeZip(f, learned.slice(0, 3)), 'lacks kestrim.dat'],
+    // A zip is known by its first bytes, whatever it is called.
+    ['no-dat.bin', (f) => makeZip(f, learned.slice(0, 3)), 'no-dat.bin lacks kestrim.dat'],
     ['others.zip', (f) => makeZip(f, [['notes.txt', Buffer.from('x')]]), 'holds none of'],
     ['twice.zip', (f) => makeZip(f, [...learned, ['old/KESTRIM.CH', Buffer.from('x')]]),
      'holds KESTRIM.ch twice'],

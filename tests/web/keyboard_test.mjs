@@ -209,6 +209,10 @@ test('a click on any of the page\'s controls gives the keys back to KESTRIM', as
     await page.keyboard.press('Backspace');
     await h.settle(page);
   }
+  // After the clicks, a control worked from the keyboard keeps the keys.
+  await tabTo(page, 'whole-pixels');
+  await page.keyboard.press('Space');
+  assert.equal(await focused(page), 'whole-pixels', 'the keys stay after a click before');
   await context.close();
 });
 
@@ -263,6 +267,22 @@ test('in the help viewer the live region says the page and each reference the ar
   const now = await marked(page);
   assert.ok(now.length <= 1 && (now.length === 0 || now[0][0] === await helpIndex()),
             JSON.stringify(now));
+  await context.close();
+});
+
+// A help file brought in may name a reference's words earlier on its line:
+// the mark goes on the one at the column the viewer tells.
+test('the mark falls on the reference at its column, not on like words before it', async () => {
+  const { context, page } = await started();
+  await page.check('#show-text');
+  const around = await page.evaluate(async () => {
+    const { shown } = await import('./transcript.js');
+    shown(3, '  A dog, and a Dog box:\n   see Dog    Dog \n');
+    shown(6, '1 1 1 14 Dog');
+    const mark = document.querySelector('#transcript-lines p:last-child mark');
+    return mark && [mark.previousSibling.textContent, mark.textContent, mark.nextSibling?.textContent];
+  });
+  assert.deepEqual(around, ['see Dog    ', 'Dog', '']);
   await context.close();
 });
 

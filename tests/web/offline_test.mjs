@@ -198,9 +198,12 @@ test('a new build replaces the stored files on the next visit, and runs offline'
   appendFileSync(path.join(dir, 'main.js'), '\nwindow.kestrimBuild = "next";\n');
   const next = stamp(dir, files);
   assert.notEqual(next, first);
+  // A store of the site that is not the page's own is left alone.
+  await page.evaluate(() => caches.open('notes-of-the-site'));
   await page.reload();
   await h.waitFor('the next build to be stored instead of the first', async () =>
-      JSON.stringify(await stores(page)) === JSON.stringify(['kestrim-page-' + next]), 60000);
+      JSON.stringify((await stores(page)).sort()) ===
+      JSON.stringify(['kestrim-page-' + next, 'notes-of-the-site']), 60000);
 
   await context.setOffline(true);
   await server.close();

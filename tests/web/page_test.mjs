@@ -391,6 +391,39 @@ test('a phrase the browser refuses to speak is told once, and KESTRIM goes on', 
   await context.close();
 });
 
+// Take-out and a move to another tab may ask for a save at the same time:
+// one save answers both, the earlier first.
+test('two saves asked at once are both answered by the save', async () => {
+  const { context, page } = await started();
+  const order = await page.evaluate(async () => {
+    const session = await import('./session.js');
+    const order = [];
+    await Promise.all([session.requestSave().then(() => order.push('first')),
+                       session.requestSave().then(() => order.push('second'))]);
+    return order;
+  });
+  assert.deepEqual(order, ['first', 'second']);
+  await context.close();
+});
+
+test('each line of the message line is one sentence that ends once', async () => {
+  const { context, page } = await started();
+  const CASES = [
+    ['Saved', 'Saved.'], ['Saved.', 'Saved.'], ['Saved. \n', 'Saved.'], ['Wait...', 'Wait.'],
+    ['Is the speech command there?', 'Is the speech command there?'], ['Done!', 'Done!'],
+    ['It said (a reason).', 'It said (a reason).'], ['  ', ''],
+  ];
+  for (const [text, want] of CASES) {
+    const line = await page.evaluate(async (t) => {
+      const { say } = await import('./message.js');
+      say(t);
+      return document.getElementById('message').textContent.split('\n').at(-1);
+    }, text);
+    assert.equal(line, want, JSON.stringify(text));
+  }
+  await context.close();
+});
+
 // After any control of the page, and a click anywhere but a text field, the
 // keys go to the program at once.
 test('typing right after a click on any of the page\'s controls reaches KESTRIM', async () => {

@@ -308,7 +308,10 @@ for (const [what, clear] of [
     await ask(page, 'WHERE IS THE DOG');
     await page.keyboard.press('F3');
     await h.settle(page);
-    await storedAsInMemory(page);
+    // Every file of the run directory, not only those changed since.
+    await storedAsInMemory(page, await page.evaluate(() => Module.FS.readdir('/kestrim')
+        .filter((n) => Module.FS.isFile(Module.FS.stat('/kestrim/' + n).mode) &&
+                       !/^\$+\.tmp$/i.test(n))));
     assert.doesNotMatch(await h.messageLine(page), /could not be kept/);
     // The next visit starts with it.
     const learned = await h.runFile(page, 'KESTRIM.m0');
