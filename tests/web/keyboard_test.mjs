@@ -100,6 +100,10 @@ test('Tab walks from the picture through every control and off the page, Shift+T
 test('every control works from the keyboard, with Enter and with Space, and keeps the keys',
      async () => {
   const { context, page, errors } = await started();
+  // The browser's chooser is caught only once the driver has asked for it,
+  // which it does when the first listener comes: ask now, long before the
+  // first press, so that a busy machine cannot let a chooser slip past.
+  page.on('filechooser', () => {});
   await page.keyboard.type('1');
   await h.settle(page);
   await page.keyboard.press('F3');  // learned files to take out
@@ -182,6 +186,7 @@ test('every control works from the keyboard, with Enter and with Space, and keep
 
 test('a click on any of the page\'s controls gives the keys back to KESTRIM', async () => {
   const { context, page } = await started();
+  page.on('filechooser', () => {});  // the chooser caught from the start
   await page.keyboard.type('1');
   await h.settle(page);
   await page.evaluate(() => {

@@ -428,6 +428,7 @@ test('each line of the message line is one sentence that ends once', async () =>
 // keys go to the program at once.
 test('typing right after a click on any of the page\'s controls reaches KESTRIM', async () => {
   const { context, page } = await started();
+  page.on('filechooser', () => {});  // the chooser caught from the start
   await page.evaluate(() => {
     window.keysSeen = [];
     window.addEventListener('keydown', (e) => keysSeen.push([e.key, e.defaultPrevented]));
