@@ -24,38 +24,7 @@ const std::string kWord = "dog";
 const std::string kTranslation = "a dog, 4 legs; 2 ears (at least)!";
 const char* const kLearnedFiles[] = {"KESTRIM.m0", "KESTRIM.ch", "kestrim.ind", "kestrim.dat"};
 
-// A speech command that writes down what it is given, one line a call: the
-// window's replies, as it shows them, are what it spells.
-struct SpeechLog {
-  explicit SpeechLog(const e2e::TempDir& dir) : script(dir.file("say.sh")), log(dir.file("said")) {
-    e2e::write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$KESTRIM_TEST_SAID\"\n");
-    chmod(script.c_str(), 0755);
-  }
-  e2e::Env env() const { return {{"KESTRIM_SPEECH_COMMAND", script}, {"KESTRIM_TEST_SAID", log}}; }
-  std::vector<std::string> said() const {
-    std::vector<std::string> lines;
-    std::string all = e2e::read_file(log), line;
-    for (char c : all) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    return lines;
-  }
-  std::string script, log;
-};
-
-// A reply as the speech command is given it: each character but the full
-// stop, each followed by one.
-std::string spelled(const std::string& reply) {
-  std::string out;
-  for (size_t i = 0; i + 1 < reply.size(); ++i) out += std::string(1, reply[i]) + ".";
-  return out;
-}
-
+// The lines of a text, each without its line end.
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
@@ -68,6 +37,26 @@ std::vector<std::string> lines_of(const std::string& text) {
     }
   }
   return lines;
+}
+
+// A speech command that writes down what it is given, one line a call: the
+// window's replies, as it shows them, are what it spells.
+struct SpeechLog {
+  explicit SpeechLog(const e2e::TempDir& dir) : script(dir.file("say.sh")), log(dir.file("said")) {
+    e2e::write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$KESTRIM_TEST_SAID\"\n");
+    chmod(script.c_str(), 0755);
+  }
+  e2e::Env env() const { return {{"KESTRIM_SPEECH_COMMAND", script}, {"KESTRIM_TEST_SAID", log}}; }
+  std::vector<std::string> said() const { return lines_of(e2e::read_file(log)); }
+  std::string script, log;
+};
+
+// A reply as the speech command is given it: each character but the full
+// stop, each followed by one.
+std::string spelled(const std::string& reply) {
+  std::string out;
+  for (size_t i = 0; i + 1 < reply.size(); ++i) out += std::string(1, reply[i]) + ".";
+  return out;
 }
 
 TEST(TextFront, TheSameSessionInTheWindowAndInAPipeLeavesTheSameFilesAndReplies) {
