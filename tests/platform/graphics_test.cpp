@@ -452,13 +452,13 @@ void line_by_pixel(Expected& e, int x1, int y1, int x2, int y2, int colour, unsi
   }
 }
 
-class GraphicsRows : public ::testing::Test {
+// The graphics library started as for every test here, and the picture it
+// starts with kept as what each row is expected to hold.
+class GraphicsRows : public Graphics {
  protected:
   void SetUp() override {
-    headless::install();
-    int driver = VGA, mode = VGAHI;
-    initgraph(&driver, &mode, "");
-    ASSERT_EQ(graphresult(), grOk);
+    Graphics::SetUp();
+    if (HasFatalFailure()) return;
     std::memcpy(expected.px, framebuffer().pixels, sizeof expected.px);
   }
 
